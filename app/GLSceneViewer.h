@@ -1,0 +1,57 @@
+#pragma once
+// The 3D view: a native OpenGL child window that draws the scene on demand.
+// The window is native (not composited by the toolkit) so that a frame costs
+// what OpenGL costs and nothing more; the buttons and labels are native
+// siblings raised above it.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWindow;
+
+namespace scene {
+class TGLSceneBuffer;
+}
+
+namespace app {
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+struct TShiftState {
+  bool ssShift = false, ssAlt = false, ssCtrl = false;
+  bool ssLeft = false, ssRight = false, ssMiddle = false;
+  bool Empty() const { return !(ssShift || ssAlt || ssCtrl || ssLeft || ssRight || ssMiddle); }
+};
+
+class ViewWindow;
+
+class TGLSceneViewer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TGLSceneViewer(QWidget* parent);
+  ~TGLSceneViewer() override;
+
+  scene::TGLSceneBuffer& Buffer();
+  // Creates the rendering context. Throws std::runtime_error with the text
+  // to show the user when no usable context can be had.
+  void CreateContext();
+  // The native window that receives the view's mouse and key events.
+  QWindow* NativeWindow() const;
+  // A description of the pixel format the platform gave, for the README's figures.
+  std::string FormatDescription() const;
+
+  std::function<void(TGLSceneViewer*)> AfterRender;
+  std::function<void(TGLSceneViewer*, TMouseButton, TShiftState, int x, int y)> OnMouseDown;
+  std::function<void(TGLSceneViewer*, TShiftState, int x, int y)> OnMouseMove;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  friend class ViewWindow;
+  ViewWindow* window_ = nullptr;
+  QWidget* container_ = nullptr;
+};
+
+}  // namespace app
