@@ -106,7 +106,9 @@ class TGLBaseSceneObject {
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
   void RotateAngle(float& stored, float value, int axisKind);
-  void RenderChildren(RenderContext& rc);
+  // Drawing under the sorting and culling modes handed down by the ancestors.
+  void RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
+  void RenderChildren(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
   void SetScene(TGLScene* s);
 
   std::string name_;

@@ -1,0 +1,108 @@
+#include "scene/Scene.h"
+
+#include <vector>
+
+#include "scene/LightSource.h"
+#include "scene/RenderContext.h"
+
+namespace scene {
+
+TGLScene::TGLScene()
+    : objectRoot_(std::make_unique<TGLBaseSceneObject>("ObjectRoot")),
+      cameraRoot_(std::make_unique<TGLBaseSceneObject>("CameraRoot")) {
+  objectRoot_->SetScene(this);
+  cameraRoot_->SetScene(this);
+}
+
+TGLScene::~TGLScene() {
+  objectRoot_.reset();
+  cameraRoot_.reset();
+}
+
+void TGLScene::SetObjectsSorting(TGLObjectsSorting s) {
+  if (sorting_ == s) return;
+  sorting_ = s;
+  NotifyChange();
+}
+
+void TGLScene::SetVisibilityCulling(TGLVisibilityCulling c) {
+  if (culling_ == c) return;
+  culling_ = c;
+  NotifyChange();
+}
+
+void TGLScene::BeginLoading() { ++loading_; }
+
+void TGLScene::EndLoading() {
+  if (loading_ == 0) return;
+  if (--loading_ > 0) return;
+  std::vector<TGLBaseSceneObject*> all;
+  std::function<void(TGLBaseSceneObject*)> collect = [&](TGLBaseSceneObject* o) {
+    all.push_back(o);
+    for (auto& c : o->Children()) collect(c.get());
+  };
+  collect(objectRoot_.get());
+  collect(cameraRoot_.get());
+  // Stored positions may carry any w; a position is a point.
+  for (TGLBaseSceneObject* o : all) {
+    if (o->position_.w != 1) {
+      o->position_.w = 1;
+      o->MarkTransformationChanged();
+    }
+  }
+  for (TGLBaseSceneObject* o : all) o->Loaded();
+}
+
+int TGLScene::AddChangeListener(std::function<void()> listener) {
+  const int id = nextListenerId_++;
+  listeners_.emplace(id, std::move(listener));
+  return id;
+}
+
+void TGLScene::RemoveChangeListener(int id) { listeners_.erase(id); }
+
+void TGLScene::NotifyChange() {
+  if (IsLoading() || listeners_.empty()) return;
+  // A listener may remove itself or others while being told.
+  std::vector<std::function<void()>> current;
+  current.reserve(listeners_.size());
+  for (auto& [id, f] : listeners_) current.push_back(f);
+  for (auto& f : current)
+    if (f) f();
+}
+
+int TGLScene::AttachLight(TGLLightSource* light) {
+  if (!light) return -1;
+  for (int i = 0; i < kLightSlots; ++i)
+    if (lights_[i] == light) return i;
+  for (int i = 0; i < kLightSlots; ++i)
+    if (!lights_[i]) {
+      lights_[i] = light;
+      NotifyChange();
+      return i;
+    }
+  return -1;
+}
+
+TGLLightSource* TGLScene::LightSlot(int i) const { return i >= 0 && i < kLightSlots ? lights_[i] : nullptr; }
+
+TGLBaseSceneObject* TGLScene::FindObject(const std::string& name) const {
+  if (TGLBaseSceneObject* o = objectRoot_ ? objectRoot_->FindChild(name) : nullptr) return o;
+  return cameraRoot_ ? cameraRoot_->FindChild(name) : nullptr;
+}
+
+void TGLScene::RenderScene(RenderContext& rc) {
+  if (objectRoot_->Visible()) objectRoot_->RenderWithModes(rc, sorting_, culling_);
+}
+
+void TGLScene::ObjectAttached(TGLBaseSceneObject* object) {
+  if (auto* light = dynamic_cast<TGLLightSource*>(object)) AttachLight(light);
+}
+
+void TGLScene::ObjectDetached(TGLBaseSceneObject* object) {
+  // Compared by address: by now the object's own class part is already gone.
+  for (auto& slot : lights_)
+    if (static_cast<TGLBaseSceneObject*>(slot) == object) slot = nullptr;
+}
+
+}  // namespace scene
