@@ -1,6 +1,12 @@
 #pragma once
 // Extruded outline glyphs of one font, recorded as OpenGL display lists and
 // shared by every text with the same key.
+//
+// A set belongs to the OpenGL context that was current when it was acquired:
+// its display lists are made, replayed and deleted there, so the set must be
+// used, and its last holder must let go of it, while that same context (or
+// one sharing its lists) is current.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -22,14 +28,34 @@ class GlyphSet {
   // when the font cannot be turned into outlines or no display lists are left.
   static std::shared_ptr<GlyphSet> Acquire(const GlyphSetKey& key);
   ~GlyphSet();
+  GlyphSet(const GlyphSet&) = delete;
+  GlyphSet& operator=(const GlyphSet&) = delete;
 
+  // The font file fontconfig picks for the name and style (the named font or a
+  // close substitute). Throws std::runtime_error when nothing usable is found.
+  static std::string ResolveFontFile(const std::string& fontName, bool bold, bool italic);
+  // How many sets are alive right now (all keys).
+  static std::size_t LiveSetCount();
+
+  // Records the display lists of the bytes' glyphs that are not built yet.
+  // Call it before recording a display list of one's own that draws these
+  // bytes: OpenGL cannot make one list while recording another.
+  void Prepare(const std::string& bytes) const;
   // Draws the bytes from the current origin along +X on the baseline y = 0,
-  // each glyph followed by its advance; em square = 1 unit.
+  // each glyph followed by its advance; em square = 1 unit. Glyphs not built
+  // yet are built on the way, or, while a display list is being recorded,
+  // emitted straight into it.
   void DrawText(const std::string& bytes) const;
   // Sum of the advances of the bytes, in em units.
   float TextWidth(const std::string& bytes) const;
+  // Lowest and highest y reached by the outlines of the bytes, in em units
+  // (both 0 when none of them has an outline).
+  void VerticalExtent(const std::string& bytes, float& bottom, float& top) const;
   // The file of the font actually used (the named one or its substitute).
   const std::string& FontFile() const;
+  // Glyphs whose display lists have been recorded so far.
+  int BuiltGlyphCount() const;
+  const GlyphSetKey& Key() const;
 
  private:
   GlyphSet();
