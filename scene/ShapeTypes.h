@@ -1,0 +1,21 @@
+#pragma once
+// Settings shared by the shape kinds.
+
+namespace scene {
+
+enum TNormalDirection { ndInside, ndOutside };
+enum TNormalSmoothing { nsFlat, nsSmooth, nsNone };
+enum TCylinderAlignment { caCenter, caTop, caBottom };
+
+// Sets of parts, one bit per member.
+enum TCylinderPart : unsigned { cySides = 1u, cyBottom = 2u, cyTop = 4u };
+using TCylinderParts = unsigned;
+constexpr TCylinderParts kAllCylinderParts = cySides | cyBottom | cyTop;
+
+enum TCubePart : unsigned { cpTop = 1u, cpBottom = 2u, cpFront = 4u, cpBack = 8u, cpLeft = 16u, cpRight = 32u };
+using TCubeParts = unsigned;
+constexpr TCubeParts kAllCubeParts = cpTop | cpBottom | cpFront | cpBack | cpLeft | cpRight;
+
+enum TGLCameraInvarianceMode { cimNone, cimPosition, cimOrientation };
+
+}  // namespace scene

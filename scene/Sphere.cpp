@@ -1,0 +1,88 @@
+#include "scene/Sphere.h"
+
+#include <GL/glu.h>
+
+#include <algorithm>
+
+#include "scene/Definition.h"
+
+namespace scene {
+
+namespace {
+
+template <class T>
+bool Change(T& field, T v) {
+  if (field == v) return false;
+  field = v;
+  return true;
+}
+
+}  // namespace
+
+TGLSphere::TGLSphere(std::string name) : TGLCustomSceneObject(std::move(name)) {}
+
+TGLSphere::~TGLSphere() {
+  if (list_) glDeleteLists(list_, 1);
+}
+
+void TGLSphere::SetRadius(float v) {
+  if (Change(radius_, v)) StructureChanged();
+}
+void TGLSphere::SetSlices(int v) {
+  if (Change(slices_, v)) StructureChanged();
+}
+void TGLSphere::SetStacks(int v) {
+  if (Change(stacks_, v)) StructureChanged();
+}
+void TGLSphere::SetTop(float v) {
+  if (Change(top_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
+}
+void TGLSphere::SetBottom(float v) {
+  if (Change(bottom_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
+}
+void TGLSphere::SetStart(float v) {
+  if (Change(start_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
+}
+void TGLSphere::SetStop(float v) {
+  if (Change(stop_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
+}
+
+void TGLSphere::DrawShape(RenderContext&) {
+  if (!list_ || StructureChangedMark()) {
+    if (!list_) list_ = glGenLists(1);
+    if (!list_) return;
+    glNewList(list_, GL_COMPILE);
+    if (GLUquadric* q = gluNewQuadric()) {
+      gluQuadricDrawStyle(q, GLU_FILL);
+      gluQuadricNormals(q, GLU_SMOOTH);
+      gluQuadricTexture(q, GL_TRUE);
+      gluSphere(q, radius_, slices_, stacks_);
+      gluDeleteQuadric(q);
+    }
+    glEndList();
+    ClearStructureChanged();
+  }
+  glCallList(list_);
+}
+
+bool TGLSphere::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
+  if (path == "Radius")
+    SetRadius(value.AsFloat());
+  else if (path == "Slices")
+    SetSlices(value.AsInt());
+  else if (path == "Stacks")
+    SetStacks(value.AsInt());
+  else if (path == "Top")
+    SetTop(value.AsFloat());
+  else if (path == "Bottom")
+    SetBottom(value.AsFloat());
+  else if (path == "Start")
+    SetStart(value.AsFloat());
+  else if (path == "Stop")
+    SetStop(value.AsFloat());
+  else
+    return TGLCustomSceneObject::LoadProperty(path, value, pictures);
+  return true;
+}
+
+}  // namespace scene
