@@ -1,0 +1,195 @@
+#include "interaction/AsyncTimer.h"
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+namespace interaction {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct HandOverRequest {
+  TAsyncTimer* timer;
+  std::uint64_t run;
+  bool done = false;  // guarded by the queue's mutex
+};
+
+namespace {
+
+// The one hand-over queue of the process. Requests live on their worker's stack:
+// the worker does not return from the hand-over before the main thread marks its
+// request done, and the main thread never touches a request after that.
+struct HandOverQueue {
+  std::mutex mutex;
+  std::condition_variable served;   // a request was marked done
+  std::condition_variable changed;  // a request was queued, or a worker ended
+  std::deque<HandOverRequest*> requests;
+  std::shared_ptr<const std::function<void()>> wakeUp;
+};
+
+HandOverQueue& Queue() {
+  // Never destroyed: a worker may still reach it while statics are torn down.
+  static HandOverQueue* q = new HandOverQueue;
+  return *q;
+}
+
+}  // namespace
+
+TAsyncTimer::TAsyncTimer() = default;
+
+TAsyncTimer::~TAsyncTimer() {
+  SetEnabled(false);
+  {
+    std::lock_guard lk(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  if (!worker_.joinable()) return;
+  HandOverQueue& q = Queue();
+  for (;;) {
+    // The worker may be blocked in a hand-over; serving releases it (the tick
+    // itself does nothing, the timer being disabled by now).
+    ServeHandOvers();
+    std::unique_lock lk(q.mutex);
+    q.changed.wait(lk, [&] { return finished_.load() || !q.requests.empty(); });
+    if (finished_) break;
+  }
+  worker_.join();
+}
+
+void TAsyncTimer::SetEnabled(bool enabled) {
+  std::lock_guard lk(mutex_);
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  // Every change starts a new run, so a tick timed under the old one is dropped.
+  ++run_;
+  if (enabled) {
+    if (Interval() > 0) Resume();
+  } else {
+    running_ = false;  // the worker notices within a millisecond and pauses
+  }
+}
+
+void TAsyncTimer::SetInterval(std::uint16_t ms) {
+  std::lock_guard lk(mutex_);
+  if (interval_ == ms) return;
+  interval_ = ms;
+  // An enabled timer that could not start for want of an interval starts now.
+  if (ms > 0 && enabled_ && !running_) {
+    ++run_;
+    Resume();
+  }
+}
+
+void TAsyncTimer::Resume() {
+  running_ = true;
+  if (worker_.joinable())
+    wake_.notify_all();
+  else
+    worker_ = std::thread(&TAsyncTimer::Worker, this);
+}
+
+void TAsyncTimer::Worker() {
+  std::unique_lock lk(mutex_);
+  for (;;) {
+    // Paused: waiting here releases the timer's own mutex, so a disabled timer's
+    // worker holds nothing the main thread could need.
+    wake_.wait(lk, [&] { return ending_ || running_; });
+    if (ending_) break;
+    const std::uint64_t run = run_;
+    lk.unlock();
+
+    // Timing of one run, from the enabling that started it until a disable,
+    // a re-enable or the end. The first tick comes one Interval after the start.
+    Clock::time_point due = Clock::now() + milliseconds(Interval());
+    for (;;) {
+      Clock::time_point last;
+      bool stop = false;
+      for (;;) {
+        if (ending_ || run_ != run) {
+          stop = true;
+          break;
+        }
+        last = Clock::now();
+        if (last >= due) break;
+        std::this_thread::sleep_for(milliseconds(1));
+      }
+      if (stop) break;
+      HandOver(run);
+      // No catch-up: a tick that ran late pushes the next one a full Interval on.
+      const Clock::time_point now = Clock::now();
+      due = last + milliseconds(Interval());
+      if (due <= now) due = now + milliseconds(Interval());
+    }
+    lk.lock();
+  }
+  lk.unlock();
+  HandOverQueue& q = Queue();
+  {
+    std::lock_guard ql(q.mutex);
+    finished_ = true;
+  }
+  q.changed.notify_all();
+}
+
+void TAsyncTimer::HandOver(std::uint64_t run) {
+  HandOverQueue& q = Queue();
+  HandOverRequest r{this, run};
+  std::shared_ptr<const std::function<void()>> wakeUp;
+  {
+    std::lock_guard lk(q.mutex);
+    q.requests.push_back(&r);
+    wakeUp = q.wakeUp;
+  }
+  q.changed.notify_all();
+  if (wakeUp && *wakeUp) (*wakeUp)();
+  std::unique_lock lk(q.mutex);
+  q.served.wait(lk, [&] { return r.done; });
+}
+
+void TAsyncTimer::SetWakeUpHook(std::function<void()> hook) {
+  auto shared = std::make_shared<const std::function<void()>>(std::move(hook));
+  HandOverQueue& q = Queue();
+  std::lock_guard lk(q.mutex);
+  q.wakeUp = std::move(shared);
+}
+
+bool TAsyncTimer::HandOverPending() {
+  HandOverQueue& q = Queue();
+  std::lock_guard lk(q.mutex);
+  return !q.requests.empty();
+}
+
+void TAsyncTimer::RunRequest(HandOverRequest& r) {
+  TAsyncTimer& t = *r.timer;
+  if (t.Enabled() && t.run_ == r.run && t.onTimer_) t.onTimer_(t);
+}
+
+void TAsyncTimer::ServeHandOvers() {
+  HandOverQueue& q = Queue();
+  for (;;) {
+    HandOverRequest* r;
+    {
+      std::lock_guard lk(q.mutex);
+      if (q.requests.empty()) return;
+      r = q.requests.front();
+      q.requests.pop_front();
+    }
+    // The worker is released even when the handler throws, or it would wait forever.
+    struct Release {
+      HandOverQueue& q;
+      HandOverRequest* r;
+      ~Release() {
+        {
+          std::lock_guard lk(q.mutex);
+          r->done = true;
+        }
+        q.served.notify_all();
+      }
+    } release{q, r};
+    RunRequest(*r);
+  }
+}
+
+}  // namespace interaction
