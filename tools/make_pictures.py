@@ -243,7 +243,7 @@ def make_felt():
     y, x = np.mgrid[0:H, 0:W].astype(np.float64)
     u = x / (W - 1)
     # light: centre bright, two soft shadow bands, darker top edge
-    light = 0.55 + 0.45 * np.exp(-((u - 0.5) / 0.22) ** 2)
+    light = 0.5 + 0.6 * np.exp(-((u - 0.5) / 0.2) ** 2)
     for c in (0.2, 0.8):
         light -= 0.42 * np.exp(-((u - c) / 0.06) ** 2)
     light -= 0.55 * np.exp(-y / 14.0)
@@ -267,7 +267,7 @@ def make_felt():
     grain = fractal_noise(rng, H, W, 1.0, lo=3)
     grain = blur(grain, 0.5)
     streaks = np.sin(y * 2.1 + 3.0 * fractal_noise(rng, H, W, 1.8, lo=1, hi=12))
-    wood = (np.array([180, 55, 11]) / 255.0) * (1.0 + 0.10 * grain[..., None]
+    wood = (np.array([180, 55, 11]) / 255.0 * 0.92) * (1.0 + 0.10 * grain[..., None]
                                                + 0.07 * streaks[..., None])
     # lit top lip and shade at the lower edge of the rim
     wood *= (1.0 + 0.25 * np.exp(-((-depth) - 1.0) ** 2 / 1.5))[..., None]
