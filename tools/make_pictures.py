@@ -341,7 +341,8 @@ def make_rock():
 
     # dark green patch at the top edge, x 345..390
     across = np.clip(1 - ((x - 367.5) / 24.0) ** 2, 0, 1)
-    edge = 30 * np.sqrt(across) + 5 * fractal_noise(rng, H, W, 1.5, lo=3, hi=40)
+    edge = across ** 0.8 * (30 + 7 * np.sin((x - 345) / 6.0)
+                              + 6 * fractal_noise(rng, H, W, 1.5, lo=3, hi=40))
     patch = (1 - smoothstep(edge - 4, edge + 2, y)) * (across > 0)
     moss = np.array([20, 50, 16]) / 255.0 * (0.75 + 0.3 * shade[..., None])
     rgb = rgb * (1 - patch[..., None]) + moss * patch[..., None]
