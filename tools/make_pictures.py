@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SRC = os.path.join(ROOT, "assets", "src")
@@ -50,7 +50,7 @@ BUDGET = {
 # helpers
 
 def render_svg(path, width, height):
-    """Render an SVG to an RGBA float array (0..1), premultiplied=False."""
+    """Render an SVG to a straight-alpha RGBA float array (0..1)."""
     png = subprocess.run(
         ["rsvg-convert", "-w", str(width), "-h", str(height), path],
         check=True, capture_output=True).stdout
