@@ -13,7 +13,7 @@ packages=(
 )
 if [[ "${1:-}" == "--assets" ]]; then
   # Only needed to regenerate the pictures, never to build.
-  packages+=(librsvg2-bin python3-pil python3-numpy libjpeg-turbo-progs)
+  packages+=(librsvg2-bin python3-pil python3-numpy libjpeg-turbo-progs fonts-urw-base35)
 fi
 
 missing=()
