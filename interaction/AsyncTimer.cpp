@@ -26,6 +26,7 @@ struct HandOverQueue {
   std::condition_variable changed;  // a request was queued, or a worker ended
   std::deque<HandOverRequest*> requests;
   std::shared_ptr<const std::function<void()>> wakeUp;
+  int wakeUpCalls = 0;  // hook calls under way, so a replaced hook can be waited out
 };
 
 HandOverQueue& Queue() {
@@ -141,9 +142,17 @@ void TAsyncTimer::HandOver(std::uint64_t run) {
     std::lock_guard lk(q.mutex);
     q.requests.push_back(&r);
     wakeUp = q.wakeUp;
+    if (wakeUp) ++q.wakeUpCalls;
   }
   q.changed.notify_all();
-  if (wakeUp && *wakeUp) (*wakeUp)();
+  if (wakeUp) {
+    if (*wakeUp) (*wakeUp)();
+    {
+      std::lock_guard lk(q.mutex);
+      --q.wakeUpCalls;
+    }
+    q.changed.notify_all();
+  }
   std::unique_lock lk(q.mutex);
   q.served.wait(lk, [&] { return r.done; });
 }
@@ -151,8 +160,10 @@ void TAsyncTimer::HandOver(std::uint64_t run) {
 void TAsyncTimer::SetWakeUpHook(std::function<void()> hook) {
   auto shared = std::make_shared<const std::function<void()>>(std::move(hook));
   HandOverQueue& q = Queue();
-  std::lock_guard lk(q.mutex);
+  std::unique_lock lk(q.mutex);
   q.wakeUp = std::move(shared);
+  // Whatever the old hook refers to may go away once this returns.
+  q.changed.wait(lk, [&] { return q.wakeUpCalls == 0; });
 }
 
 bool TAsyncTimer::HandOverPending() {

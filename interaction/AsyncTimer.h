@@ -51,7 +51,8 @@ class TAsyncTimer {
   void SetOnTimer(TimerHandler handler) { onTimer_ = std::move(handler); }
 
   // Called by a worker (on its own thread) after it has queued a tick; the window
-  // posts an event to the main thread here. Empty by default.
+  // posts an event to the main thread here. Empty by default. Once this returns,
+  // the previous hook is no longer running and will not be called again.
   static void SetWakeUpHook(std::function<void()> hook);
   // Runs every queued tick, oldest first, and releases each worker. Main thread only.
   static void ServeHandOvers();

@@ -1,0 +1,269 @@
+// The async timer against the real clock. Ticks are served on the test's thread
+// (standing in for the window's main thread), which also checks that handlers
+// never run anywhere else and never overlap.
+#include "interaction/AsyncTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "HandOverLoop.h"
+
+namespace {
+
+using interaction::TAsyncTimer;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Waits, without serving, until some worker has queued a tick.
+bool WaitForPendingHandOver(milliseconds limit = milliseconds(2000)) {
+  const auto deadline = Clock::now() + limit;
+  while (!TAsyncTimer::HandOverPending()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
+}
+
+// Records every tick of one timer: when it started and ended, and whether it
+// ran on the serving thread without another handler in progress.
+struct TickLog {
+  std::vector<Clock::time_point> starts, ends;
+  bool inHandler = false;
+  bool overlapped = false;
+  bool wrongThread = false;
+  std::thread::id mainThread = std::this_thread::get_id();
+  milliseconds holdFor{0};
+
+  TAsyncTimer::TimerHandler Handler(TAsyncTimer* expectedSender) {
+    return [this, expectedSender](TAsyncTimer& sender) {
+      EXPECT_EQ(&sender, expectedSender);
+      if (inHandler) overlapped = true;
+      if (std::this_thread::get_id() != mainThread) wrongThread = true;
+      inHandler = true;
+      starts.push_back(Clock::now());
+      if (holdFor.count() > 0) std::this_thread::sleep_for(holdFor);
+      ends.push_back(Clock::now());
+      inHandler = false;
+    };
+  }
+  int Count() const { return static_cast<int>(starts.size()); }
+};
+
+TEST(AsyncTimer, StartsDisabledWithOneSecondAndNormalPriority) {
+  TAsyncTimer t;
+  EXPECT_FALSE(t.Enabled());
+  EXPECT_EQ(t.Interval(), 1000);
+  EXPECT_EQ(t.ThreadPriority(), interaction::tpNormal);
+}
+
+TEST(AsyncTimer, TicksComeAnIntervalApartAndOnlyOnTheServingThread) {
+  testing_support::HandOverLoop loop;
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(3);
+  t.SetOnTimer(log.Handler(&t));
+  const auto enabledAt = Clock::now();
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 40; }, milliseconds(5000)));
+  t.SetEnabled(false);
+
+  EXPECT_FALSE(log.overlapped);
+  EXPECT_FALSE(log.wrongThread);
+  // The first tick comes a full interval after enabling.
+  EXPECT_GE(log.starts.front() - enabledAt, milliseconds(3));
+  // Each wait ends an interval after the previous one ended; serving adds a
+  // little latency to a single tick, but it cannot pull the ticks closer together.
+  EXPECT_GE(log.starts.back() - log.starts.front(), milliseconds(3 * (log.Count() - 1) - 1));
+}
+
+TEST(AsyncTimer, LongTickPushesTheNextOneAWholeIntervalOn) {
+  testing_support::HandOverLoop loop;
+  TickLog log;
+  log.holdFor = milliseconds(12);  // longer than the interval: no catch-up
+  TAsyncTimer t;
+  t.SetInterval(4);
+  t.SetOnTimer(log.Handler(&t));
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 6; }, milliseconds(5000)));
+  t.SetEnabled(false);
+  for (int i = 1; i < log.Count(); ++i) EXPECT_GE(log.starts[i] - log.ends[i - 1], milliseconds(4)) << i;
+}
+
+TEST(AsyncTimer, TicksDoNotPileUpWhileTheMainThreadIsBusy) {
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(1);
+  t.SetOnTimer(log.Handler(&t));
+  t.SetEnabled(true);
+  // Fifty intervals without serving: one tick waits, the worker blocks behind it.
+  std::this_thread::sleep_for(milliseconds(50));
+  TAsyncTimer::ServeHandOvers();
+  EXPECT_EQ(log.Count(), 1);
+  t.SetEnabled(false);
+  TAsyncTimer::ServeHandOvers();
+}
+
+TEST(AsyncTimer, TickHandedOverBeforeDisablingDoesNothing) {
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(1);
+  t.SetOnTimer(log.Handler(&t));
+
+  t.SetEnabled(true);
+  ASSERT_TRUE(WaitForPendingHandOver());
+  t.SetEnabled(false);
+  TAsyncTimer::ServeHandOvers();
+  EXPECT_EQ(log.Count(), 0);
+
+  // Disabled and enabled again before serving: the tick still belongs to the old run.
+  t.SetEnabled(true);
+  ASSERT_TRUE(WaitForPendingHandOver());
+  t.SetEnabled(false);
+  t.SetEnabled(true);
+  TAsyncTimer::ServeHandOvers();
+  EXPECT_EQ(log.Count(), 0);
+
+  // A disabled timer's worker produces nothing more.
+  t.SetEnabled(false);
+  TAsyncTimer::ServeHandOvers();
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_FALSE(TAsyncTimer::HandOverPending());
+}
+
+TEST(AsyncTimer, HandlerDisablingItsTimerEndsTheTicksAndEnablingResumes) {
+  testing_support::HandOverLoop loop;
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(2);
+  int ticks = 0;
+  t.SetOnTimer([&](TAsyncTimer& sender) {
+    log.Handler(&t)(sender);
+    if (++ticks == 3) sender.SetEnabled(false);
+  });
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return !t.Enabled(); }, milliseconds(5000)));
+  loop.RunFor(milliseconds(30));
+  EXPECT_EQ(ticks, 3);
+
+  // Paused, not ended: enabling again resumes, a full interval later.
+  const auto enabledAt = Clock::now();
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks >= 5; }, milliseconds(5000)));
+  t.SetEnabled(false);
+  EXPECT_GE(log.starts[3] - enabledAt, milliseconds(2));
+}
+
+TEST(AsyncTimer, IntervalIsReadAfreshForEveryDueTime) {
+  testing_support::HandOverLoop loop;
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(1);
+  t.SetOnTimer([&](TAsyncTimer& sender) {
+    log.Handler(&t)(sender);
+    if (log.Count() == 2) sender.SetInterval(40);
+  });
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 3; }, milliseconds(5000)));
+  t.SetEnabled(false);
+  // Measured from the tick's start, less a millisecond for serving latency.
+  EXPECT_GE(log.starts[2] - log.starts[1], milliseconds(39));
+}
+
+TEST(AsyncTimer, ZeroIntervalKeepsTheWorkerFromStarting) {
+  testing_support::HandOverLoop loop;
+  TickLog log;
+  TAsyncTimer t;
+  t.SetOnTimer(log.Handler(&t));
+  t.SetInterval(0);
+  t.SetEnabled(true);
+  loop.RunFor(milliseconds(20));
+  EXPECT_EQ(log.Count(), 0);
+  // An enabled timer given an interval starts then.
+  t.SetInterval(1);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 2; }, milliseconds(5000)));
+  t.SetEnabled(false);
+}
+
+TEST(AsyncTimer, DestructionWithATickPendingReleasesTheWorker) {
+  TickLog log;
+  {
+    auto t = std::make_unique<TAsyncTimer>();
+    t->SetInterval(1);
+    t->SetOnTimer(log.Handler(t.get()));
+    t->SetEnabled(true);
+    ASSERT_TRUE(WaitForPendingHandOver());
+    t.reset();  // must not hang on the worker blocked in its hand-over
+  }
+  EXPECT_EQ(log.Count(), 0);
+  EXPECT_FALSE(TAsyncTimer::HandOverPending());
+
+  // Never enabled, paused, and running-but-idle timers are destroyed as well.
+  { TAsyncTimer never; }
+  {
+    TAsyncTimer paused;
+    paused.SetInterval(1);
+    paused.SetEnabled(true);
+    paused.SetEnabled(false);
+  }
+  {
+    TAsyncTimer slow;
+    slow.SetInterval(60000);
+    slow.SetEnabled(true);
+  }
+}
+
+TEST(AsyncTimer, TwoTimersInterleaveWithoutOverlapping) {
+  testing_support::HandOverLoop loop;
+  TickLog log1, log2;
+  std::vector<int> order;
+  TAsyncTimer a, b;
+  a.SetInterval(1);
+  b.SetInterval(3);
+  const auto h1 = log1.Handler(&a);
+  const auto h2 = log2.Handler(&b);
+  a.SetOnTimer([&](TAsyncTimer& s) {
+    EXPECT_FALSE(log2.inHandler);
+    order.push_back(1);
+    h1(s);
+  });
+  b.SetOnTimer([&](TAsyncTimer& s) {
+    EXPECT_FALSE(log1.inHandler);
+    order.push_back(2);
+    h2(s);
+  });
+  a.SetEnabled(true);
+  b.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return log1.Count() >= 30 && log2.Count() >= 10; }, milliseconds(5000)));
+  a.SetEnabled(false);
+  b.SetEnabled(false);
+  EXPECT_FALSE(log1.overlapped || log2.overlapped || log1.wrongThread || log2.wrongThread);
+  // Interleaved, not one after the other.
+  int switches = 0;
+  for (size_t i = 1; i < order.size(); ++i) switches += order[i] != order[i - 1];
+  EXPECT_GE(switches, 2);
+  EXPECT_GT(loop.WakeUps(), 0);
+}
+
+TEST(AsyncTimer, ThrowingHandlerStillReleasesItsWorker) {
+  TAsyncTimer t;
+  t.SetInterval(1);
+  int ticks = 0;
+  t.SetOnTimer([&](TAsyncTimer&) {
+    if (++ticks == 1) throw std::runtime_error("handler failed");
+  });
+  t.SetEnabled(true);
+  ASSERT_TRUE(WaitForPendingHandOver());
+  EXPECT_THROW(TAsyncTimer::ServeHandOvers(), std::runtime_error);
+  // The worker went on: a second tick arrives and runs.
+  ASSERT_TRUE(WaitForPendingHandOver());
+  TAsyncTimer::ServeHandOvers();
+  EXPECT_EQ(ticks, 2);
+  t.SetEnabled(false);
+}
+
+}  // namespace
