@@ -188,7 +188,7 @@ void CleanContours(std::vector<Contour>& contours) {
 // The geometry of one glyph in em units, ready to be emitted.
 struct GlyphMesh {
   std::vector<float> front;  // x, y per vertex; triangles counter-clockwise seen from +Z
-  std::vector<float> walls;  // nx, ny, x, y, z per vertex; quads counter-clockwise seen from outside
+  std::vector<float> walls;  // nx, ny, x, y, z per vertex; triangles counter-clockwise seen from outside
 };
 
 struct TessCollector {
@@ -288,39 +288,37 @@ void BuildWalls(const std::vector<Contour>& contours, double scale, float extrus
       Vec2 nEnd = blended(i, j);
       if (nStart == Vec2{}) nStart = normal[i];
       if (nEnd == Vec2{}) nEnd = normal[i];
+      // The strip between the two edges, as two triangles.
       push(nStart, c[i], 0);
       push(nEnd, c[j], 0);
+      push(nEnd, c[j], -extrusion);
+      push(nStart, c[i], 0);
       push(nEnd, c[j], -extrusion);
       push(nStart, c[i], -extrusion);
     }
   }
 }
 
+// Everything goes out as one run of triangles, walls included: Mesa's
+// feedback mode drops the later primitives of a display list
+// that mixes triangles with quads, and geometry checks rely on that mode.
 void EmitMesh(const GlyphMesh& mesh, float extrusion) {
-  if (!mesh.front.empty()) {
-    glBegin(GL_TRIANGLES);
-    glNormal3f(0, 0, 1);
-    for (size_t i = 0; i < mesh.front.size(); i += 2) glVertex3f(mesh.front[i], mesh.front[i + 1], 0);
-    glEnd();
-  }
+  if (mesh.front.empty() && mesh.walls.empty()) return;
+  glBegin(GL_TRIANGLES);
+  glNormal3f(0, 0, 1);
+  for (size_t i = 0; i < mesh.front.size(); i += 2) glVertex3f(mesh.front[i], mesh.front[i + 1], 0);
   // A text without depth is a single face: a back face in the same plane would
   // only fight the front one for the depth buffer.
-  if (extrusion <= 0) return;
-  if (!mesh.front.empty()) {
-    glBegin(GL_TRIANGLES);
+  if (extrusion > 0) {
     glNormal3f(0, 0, -1);
     for (size_t t = 0; t < mesh.front.size(); t += 6)
       for (int k = 2; k >= 0; --k) glVertex3f(mesh.front[t + 2 * k], mesh.front[t + 2 * k + 1], -extrusion);
-    glEnd();
-  }
-  if (!mesh.walls.empty()) {
-    glBegin(GL_QUADS);
     for (size_t i = 0; i < mesh.walls.size(); i += 5) {
       glNormal3f(mesh.walls[i], mesh.walls[i + 1], 0);
       glVertex3f(mesh.walls[i + 2], mesh.walls[i + 3], mesh.walls[i + 4]);
     }
-    glEnd();
   }
+  glEnd();
 }
 
 struct GlyphInfo {
