@@ -5,7 +5,6 @@
 namespace app {
 
 class TPanel : public QLabel {
-  Q_OBJECT
  public:
   explicit TPanel(QWidget* parent = nullptr) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);

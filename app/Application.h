@@ -1,0 +1,33 @@
+#pragma once
+// The application object: runs the message loop, hands the thread-driven
+// timers' ticks to the main thread, and shows errors that escape a handler in
+// the standard error report instead of ending the program.
+#include <QApplication>
+#include <QString>
+#include <chrono>
+
+namespace app {
+
+class TApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Shows an error in the standard report. The same text within a short time
+  // is shown once, so a fault repeated every frame cannot bury the user in boxes.
+  void ShowException(const QString& text);
+  // Where reports go instead of a message box (tests); empty: a message box.
+  std::function<void(const QString&)> ReportSink;
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  QString lastText_;
+  std::chrono::steady_clock::time_point lastTime_{};
+};
+
+}  // namespace app

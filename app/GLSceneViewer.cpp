@@ -1,0 +1,174 @@
+#include "app/GLSceneViewer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWindow>
+#include <GL/gl.h>
+#include <stdexcept>
+
+#include "scene/SceneBuffer.h"
+
+namespace app {
+
+namespace {
+// Posted once per invalidation; several changes before it arrives cost one frame.
+const QEvent::Type kRenderEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s;
+  s.ssShift = mods & Qt::ShiftModifier;
+  s.ssCtrl = mods & Qt::ControlModifier;
+  s.ssAlt = mods & Qt::AltModifier;
+  s.ssLeft = buttons & Qt::LeftButton;
+  s.ssRight = buttons & Qt::RightButton;
+  s.ssMiddle = buttons & Qt::MiddleButton;
+  return s;
+}
+}  // namespace
+
+class ViewWindow : public QWindow, public scene::ViewSurface {
+ public:
+  explicit ViewWindow(TGLSceneViewer* owner) : owner_(owner), buffer_(this) {
+    setSurfaceType(QWindow::OpenGLSurface);
+    // A 16-bit colour buffer, 24-bit depth, double buffered, nothing else;
+    // the platform may give more colour bits than asked for.
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setVersion(1, 1);
+    f.setRedBufferSize(5);
+    f.setGreenBufferSize(6);
+    f.setBlueBufferSize(5);
+    f.setAlphaBufferSize(0);
+    f.setDepthBufferSize(24);
+    f.setStencilBufferSize(0);
+    f.setSamples(0);
+    f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    f.setSwapInterval(0);  // never wait for the vertical retrace
+    setFormat(f);
+  }
+
+  void CreateContext() {
+    create();
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(requestedFormat());
+    if (!context_->create())
+      throw std::runtime_error("OS Error : the OpenGL driver refused to create a rendering context");
+    if (!context_->makeCurrent(this))
+      throw std::runtime_error("OS Error : the rendering context could not be made current");
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (auto problem = scene::CheckOpenGLVersion(version)) {
+      context_->doneCurrent();
+      throw std::runtime_error(*problem);
+    }
+    context_->doneCurrent();
+  }
+
+  scene::TGLSceneBuffer& Buffer() { return buffer_; }
+  QOpenGLContext* Context() const { return context_.get(); }
+
+  // scene::ViewSurface
+  bool MakeCurrent() override { return context_ && context_->makeCurrent(this); }
+  void DoneCurrent() override {
+    if (context_) context_->doneCurrent();
+  }
+  void SwapBuffers() override {
+    if (context_) context_->swapBuffers(this);
+  }
+  int BlueBits() const override { return context_ ? context_->format().blueBufferSize() : 8; }
+  void Invalidate() override {
+    if (renderPosted_) return;
+    renderPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kRenderEvent));
+  }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == kRenderEvent) {
+      renderPosted_ = false;
+      Paint();
+      return true;
+    }
+    return QWindow::event(e);
+  }
+  void exposeEvent(QExposeEvent*) override {
+    if (isExposed()) Paint();
+  }
+  void resizeEvent(QResizeEvent*) override {
+    buffer_.Resize(int(width() * devicePixelRatio()), int(height() * devicePixelRatio()), devicePixelRatio());
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) leftCaptured_ = true;
+    if (!owner_->OnMouseDown) return;
+    TMouseButton b = mbLeft;
+    if (e->button() == Qt::RightButton)
+      b = mbRight;
+    else if (e->button() == Qt::MiddleButton)
+      b = mbMiddle;
+    else if (e->button() != Qt::LeftButton)
+      return;
+    const QPoint p = e->position().toPoint();
+    owner_->OnMouseDown(owner_, b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) leftCaptured_ = false;
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const QPoint p = e->position().toPoint();
+    // Only the left button keeps the pointer: moves outside the view while
+    // the right or middle button is held belong to whatever lies there.
+    const bool inside = p.x() >= 0 && p.y() >= 0 && p.x() < width() && p.y() < height();
+    if (!inside && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
+    if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+  }
+
+ private:
+  void Paint() {
+    if (!context_ || !isExposed() || width() <= 0 || height() <= 0) return;
+    buffer_.Render();
+  }
+
+  TGLSceneViewer* owner_;
+  scene::TGLSceneBuffer buffer_;
+  std::unique_ptr<QOpenGLContext> context_;
+  bool renderPosted_ = false;
+  bool leftCaptured_ = false;
+};
+
+TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_NativeWindow);
+  setFocusPolicy(Qt::NoFocus);
+  window_ = new ViewWindow(this);
+  container_ = QWidget::createWindowContainer(window_, this);
+  container_->setFocusPolicy(Qt::NoFocus);
+  container_->setGeometry(rect());
+  window_->Buffer().AfterRender = [this] {
+    if (AfterRender) AfterRender(this);
+  };
+}
+
+TGLSceneViewer::~TGLSceneViewer() = default;
+
+scene::TGLSceneBuffer& TGLSceneViewer::Buffer() { return window_->Buffer(); }
+
+void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
+
+QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
+
+std::string TGLSceneViewer::FormatDescription() const {
+  if (!window_->Context()) return "no context";
+  const QSurfaceFormat f = window_->Context()->format();
+  return "colour " + std::to_string(f.redBufferSize()) + "/" + std::to_string(f.greenBufferSize()) + "/" +
+         std::to_string(f.blueBufferSize()) + "/" + std::to_string(f.alphaBufferSize()) + ", depth " +
+         std::to_string(f.depthBufferSize()) + ", stencil " + std::to_string(f.stencilBufferSize()) +
+         ", samples " + std::to_string(f.samples()) +
+         (f.swapBehavior() == QSurfaceFormat::DoubleBuffer ? ", double buffered" : ", single buffered") +
+         ", swap interval " + std::to_string(f.swapInterval());
+}
+
+void TGLSceneViewer::resizeEvent(QResizeEvent*) { container_->setGeometry(rect()); }
+
+}  // namespace app

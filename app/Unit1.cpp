@@ -1,0 +1,357 @@
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+#include <chrono>
+#include <random>
+
+#include "app/Anchors.h"
+#include "app/FormLoader.h"
+#include "interaction/NumberText.h"
+#include "interaction/SceneToggles.h"
+#include "scene/SceneBuffer.h"
+
+namespace app {
+
+namespace {
+
+// The 16-bit virtual-key code the key map works with.
+std::uint16_t VirtualKey(const QKeyEvent* e) {
+  const int k = e->key();
+  switch (k) {
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    default:
+      if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return static_cast<std::uint16_t>(k);
+      if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<std::uint16_t>(112 + (k - Qt::Key_F1));
+      return 0;
+  }
+}
+
+TShiftState ShiftOf(const QKeyEvent* e) {
+  TShiftState s;
+  s.ssShift = e->modifiers() & Qt::ShiftModifier;
+  s.ssCtrl = e->modifiers() & Qt::ControlModifier;
+  s.ssAlt = e->modifiers() & Qt::AltModifier;
+  return s;
+}
+
+}  // namespace
+
+TForm1::TForm1(const scene::DefNode& definition) {
+  setAttribute(Qt::WA_NativeWindow);
+  FormLoader::Load(*this, definition);
+
+  // The view is a native window; the controls created after it lie above it,
+  // and the two readouts, created before it, are lifted above it too so they
+  // can be read.
+  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
+    w->setAttribute(Qt::WA_NativeWindow);
+    w->raise();
+  }
+  for (QWidget* w : tabOrder_) {
+    if (w == GLSceneViewer1) continue;
+    w->setAttribute(Qt::WA_NativeWindow);
+    w->raise();
+  }
+  GLSceneViewer1->setAttribute(Qt::WA_NativeWindow);
+  // Buttons take the focus when clicked, as push buttons do; the view and the
+  // panel take it only through arrow-key navigation.
+  for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10,
+                         Button11})
+    b->setFocusPolicy(Qt::StrongFocus);
+
+  ConnectInteraction();
+  ReadLocale();
+  qApp->installEventFilter(this);
+  GLSceneViewer1->CreateContext();
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  StopAsyncTimers();
+  // Child controls go first (the view with its rendering context), then the
+  // non-visual components in reverse order of creation, the scene last.
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
+  delete Timer_zoomfront;
+  delete Timer_zoomback;
+  AsyncTimer2.reset();
+  AsyncTimer1.reset();
+  GLScene1.reset();
+}
+
+void TForm1::FormCreate() {
+  // 1. Shown maximised; restoring gives the design client size, centred.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect avail = screen->availableGeometry();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                    QSize(kDesignClientWidth, kDesignClientHeight), avail));
+  }
+  setWindowState(windowState() | Qt::WindowMaximized);
+
+  // 2. Seeded once from a clock, so each run starts differently.
+  std::mt19937 random(static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+
+  // 3. The view fills the client area from now on.
+  viewFillsClient_ = true;
+  LayoutControls();
+
+  // 4. Each reel starts at one of the ten cell boundaries, 36 to 360 degrees.
+  std::uniform_int_distribution<int> draw(0, 9);
+  for (scene::TGLCylinder* reel : Reels) reel->SetTurnAngle(StartAngleForDraw(draw(random)));
+}
+
+void TForm1::LayoutControls() {
+  const int W = width(), H = height();
+  for (const Placed& p : placed_) {
+    if (p.widget == GLSceneViewer1 && viewFillsClient_)
+      p.widget->setGeometry(rect());
+    else
+      p.widget->setGeometry(PlaceAnchored(p.design, p.anchors, W, H));
+  }
+}
+
+void TForm1::resizeEvent(QResizeEvent*) { LayoutControls(); }
+
+void TForm1::showEvent(QShowEvent*) {
+  if (!firstShow_) return;
+  firstShow_ = false;
+  // The first tab stop holds the focus when the window opens.
+  Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LocaleChange) ReadLocale();
+  QWidget::changeEvent(e);
+}
+
+void TForm1::ReadLocale() {
+  const QString point = QLocale::system().decimalPoint();
+  interaction::NumberText::SetDecimalSeparator(point.isEmpty() ? U'.' : point.toUcs4().value(0, U'.'));
+}
+
+bool TForm1::focusNextPrevChild(bool) {
+  // Focus moves only by the window's own navigation rules. Returning false
+  // also makes a focused control that gets disabled simply lose the focus,
+  // so that the window itself takes the keyboard.
+  return false;
+}
+
+bool TForm1::OwnsObject(QObject* o) const {
+  if (o == this) return true;
+  if (o == GLSceneViewer1->NativeWindow()) return true;
+  auto* w = qobject_cast<QWidget*>(o);
+  return w && isAncestorOf(w);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && OwnsObject(watched)) {
+    auto* e = static_cast<QKeyEvent*>(event);
+    // A key the focused control ignores travels on to its parent and passes
+    // this filter again: handle each key press once.
+    static const QEvent* last = nullptr;
+    static quint64 lastStamp = 0;
+    if (e == last && e->timestamp() == lastStamp) return false;
+    last = e;
+    lastStamp = e->timestamp();
+    return HandleKey(e);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QWidget* TForm1::NeighbourControl(QWidget* from, bool forward, bool buttonsOnly) const {
+  std::vector<QWidget*> candidates;
+  for (QWidget* w : tabOrder_) {
+    if (buttonsOnly && !qobject_cast<QPushButton*>(w)) continue;
+    if (w->isVisible() && w->isEnabled()) candidates.push_back(w);
+  }
+  if (candidates.empty()) return nullptr;
+  // Start from the control in the full tab order, so that a focused control
+  // outside the candidates still has a place.
+  int pos = -1;
+  for (size_t i = 0; i < tabOrder_.size(); ++i)
+    if (tabOrder_[i] == from) pos = static_cast<int>(i);
+  if (pos < 0) return forward ? candidates.front() : candidates.back();
+  const int n = static_cast<int>(tabOrder_.size());
+  for (int step = 1; step <= n; ++step) {
+    QWidget* w = tabOrder_[((pos + (forward ? step : -step)) % n + n) % n];
+    for (QWidget* c : candidates)
+      if (c == w) return w;
+  }
+  return nullptr;
+}
+
+bool TForm1::HandleKey(QKeyEvent* e) {
+  QWidget* focus = QApplication::focusWidget();
+  // The view's native window holds the keyboard when the view has the focus.
+  if (focus && !isAncestorOf(focus)) focus = nullptr;
+  const bool controlFocused = focus && focus != this;
+  const int key = e->key();
+
+  // Dialog navigation first.
+  if (controlFocused && (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down)) {
+    const bool forward = key == Qt::Key_Right || key == Qt::Key_Down;
+    if (QWidget* next = NeighbourControl(focus, forward, false)) next->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+    const bool forward = key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+    if (QWidget* next = NeighbourControl(controlFocused ? focus : nullptr, forward, true))
+      next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+
+  // Key preview: the window sees the key before the focused control.
+  std::uint16_t vk = VirtualKey(e);
+  FormKeyDown(vk, ShiftOf(e));
+  if (closing_) return true;
+
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (auto* button = qobject_cast<QPushButton*>(controlFocused ? focus : nullptr)) {
+      if (button->isEnabled()) button->click();
+    }
+    return true;
+  }
+  return false;  // on to the focused control (a button takes Space itself)
+}
+
+void TForm1::FormKeyDown(std::uint16_t& key, TShiftState) {
+  switch (key) {
+    case 27: CloseDemo(); break;
+    case 37: cameraControls_->LeftKey(); break;
+    case 38: spin_->UpKey(); break;
+    case 40: StartSpin(); break;
+    default: break;
+  }
+}
+
+void TForm1::ConnectInteraction() {
+  std::array<scene::TGLBaseSceneObject*, 9> reels{};
+  for (int k = 0; k < 9; ++k) reels[k] = Reels[k];
+  interaction::SpinWindow spinWindow;
+  spinWindow.setSpinButtonEnabled = [this](bool on) { Button3->setEnabled(on); };
+  spinWindow.setReadout = [this](const std::string& text) {
+    Label1->setText(QString::fromStdString(text));
+    Label1->adjustSize();  // labels size themselves to their text
+  };
+  spinWindow.setSpinTimerEnabled = [this](bool on) { AsyncTimer1->SetEnabled(on); };
+  spin_ = std::make_unique<interaction::ReelSpin>(reels, spinWindow);
+
+  auto zoomTimer = [](TTimer* t) {
+    return interaction::ZoomTimer{[t] { return t->Enabled(); }, [t](bool on) { t->SetEnabled(on); }};
+  };
+  cameraControls_ = std::make_unique<interaction::CameraControls>(*GLCamera1, zoomTimer(Timer_zoomback),
+                                                                   zoomTimer(Timer_zoomfront));
+
+  interaction::SceneToggles::Targets targets;
+  targets.reels = Reels;
+  targets.light1 = GLLightSource1;
+  targets.light2 = GLLightSource2;
+  targets.sphere = GLSphere1;
+  targets.spaceText = GLSpaceText2;
+  auto caption = [](QPushButton* b) {
+    return interaction::ButtonCaption{[b] { return b->text().toStdString(); },
+                                      [b](const std::string& text) {
+                                        b->setText(QString::fromStdString(text));
+                                        b->setAccessibleName(b->text());
+                                      }};
+  };
+  toggles_ = std::make_unique<interaction::SceneToggles>(targets, caption(Button5), caption(Button7));
+}
+
+void TForm1::StartSpin() { spin_->StartSpin(); }
+
+void TForm1::Button1Click() { cameraControls_->ZoomOutStep(); }
+void TForm1::Button2Click() { CloseDemo(); }
+void TForm1::Button3Click() { StartSpin(); }
+void TForm1::Button4Click() { cameraControls_->ZoomInStep(); }
+void TForm1::Button5Click() { toggles_->Light1Click(); }
+void TForm1::Button6Click() { cameraControls_->ZoomBackClick(); }
+void TForm1::Button7Click() { toggles_->Light2Click(); }
+void TForm1::Button8Click() { cameraControls_->ZoomFrontClick(); }
+void TForm1::Button9Click() { toggles_->Polygons10Click(); }
+void TForm1::Button10Click() { toggles_->Polygons5Click(); }
+void TForm1::Button11Click() { toggles_->CylindersClick(); }
+
+void TForm1::Timer_zoombackTimer() { cameraControls_->ZoomBackTimer(); }
+void TForm1::Timer_zoomfrontTimer() { cameraControls_->ZoomFrontTimer(); }
+
+void TForm1::AsyncTimer1Timer() {
+  if (closing_) return;
+  spin_->AsyncTimer1Timer();
+}
+
+void TForm1::AsyncTimer2Timer() {
+  if (closing_) return;
+  toggles_->AsyncTimer2Timer();
+}
+
+void TForm1::GLSceneViewer1AfterRender(TGLSceneViewer* sender) {
+  Label2->setText(QString::fromStdString(interaction::NumberText::FpsText(sender->Buffer().FrameRate())));
+  Label2->adjustSize();
+}
+
+namespace {
+interaction::TShiftState ToInteraction(TShiftState s) {
+  interaction::TShiftState r = 0;
+  if (s.ssShift) r |= interaction::ssShift;
+  if (s.ssAlt) r |= interaction::ssAlt;
+  if (s.ssCtrl) r |= interaction::ssCtrl;
+  if (s.ssLeft) r |= interaction::ssLeft;
+  if (s.ssRight) r |= interaction::ssRight;
+  if (s.ssMiddle) r |= interaction::ssMiddle;
+  return r;
+}
+}  // namespace
+
+void TForm1::GLSceneViewer1MouseDown(TGLSceneViewer*, TMouseButton button, TShiftState shift, int x, int y) {
+  const interaction::TMouseButton b = button == mbLeft    ? interaction::mbLeft
+                                      : button == mbRight ? interaction::mbRight
+                                                          : interaction::mbMiddle;
+  cameraControls_->MouseDown(b, ToInteraction(shift), x, y);
+}
+
+void TForm1::GLSceneViewer1MouseMove(TGLSceneViewer*, TShiftState shift, int x, int y) {
+  cameraControls_->MouseMove(ToInteraction(shift), x, y);
+}
+
+void TForm1::CloseDemo() {
+  AsyncTimer1->SetEnabled(false);
+  close();
+}
+
+void TForm1::StopAsyncTimers() {
+  if (AsyncTimer1) AsyncTimer1->SetEnabled(false);
+  if (AsyncTimer2) AsyncTimer2->SetEnabled(false);
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  // However the window closes, no tick may reach a handler while the window
+  // and the scene are torn down.
+  closing_ = true;
+  StopAsyncTimers();
+  Timer_zoomback->SetEnabled(false);
+  Timer_zoomfront->SetEnabled(false);
+  e->accept();
+}
+
+}  // namespace app

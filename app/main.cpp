@@ -1,0 +1,32 @@
+// quarlendemo: nine slot-machine reels in a small 3D cabinet.
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/Application.h"
+#include "app/FormLoader.h"
+#include "app/Unit1.h"
+
+int main(int argc, char** argv) {
+  // Without a display the toolkit would abort; say why and stop instead.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr, "OS Error : no display to open a window on (DISPLAY is not set)\n");
+    return 1;
+  }
+  app::TApplication application(argc, argv);
+  application.setApplicationDisplayName(QStringLiteral("quarlendemo"));
+
+  std::unique_ptr<app::TForm1> form;
+  try {
+    form = std::make_unique<app::TForm1>(app::WindowDefinition());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    QMessageBox::critical(nullptr, QStringLiteral("quarlendemo"), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  form->show();
+  const int code = application.exec();
+  form.reset();
+  return code;
+}
