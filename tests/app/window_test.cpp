@@ -1,0 +1,141 @@
+// The main window as built from its definition, and how keys and focus move in it.
+#include <QAccessible>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "tests/app/WindowFixture.h"
+
+namespace {
+
+using app_testing::WindowTest;
+
+TEST_F(WindowTest, IsBuiltAsDefined) {
+  EXPECT_EQ(form->windowTitle(), "quarlendemo - VeltranoLabs");
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+
+  const struct {
+    QPushButton* button;
+    const char* caption;
+    int pixelSize;
+  } buttons[] = {
+      {form->Button1, "zoom -", 12},      {form->Button2, "Exit", 12},       {form->Button3, "Spin", 16},
+      {form->Button4, "zoom +", 12},      {form->Button5, "Light1 OFF", 12}, {form->Button6, "zoom back", 12},
+      {form->Button7, "Light2 ON", 12},   {form->Button8, "zoom front", 12}, {form->Button9, "polygons-10", 12},
+      {form->Button10, "polygons-5", 12}, {form->Button11, "cylinders", 12},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.caption);
+    EXPECT_EQ(b.button->text(), b.caption);
+    EXPECT_EQ(b.button->accessibleName(), b.caption);
+    EXPECT_TRUE(b.button->font().bold());
+    EXPECT_EQ(b.button->font().pixelSize(), b.pixelSize);
+  }
+  EXPECT_EQ(form->Label1->text(), "Label1");
+  EXPECT_EQ(form->Panel1->text(), "Hold and move left mouse button over reels, to move them in 3D");
+  EXPECT_EQ(form->Panel1->palette().color(QPalette::Window), QColor(0, 128, 0));
+  EXPECT_EQ(form->Panel1->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+
+  // Tab order: the view, the eleven buttons, the panel.
+  const auto& order = form->TabOrder();
+  ASSERT_EQ(order.size(), 13u);
+  EXPECT_EQ(order.front(), form->GLSceneViewer1);
+  EXPECT_EQ(order[1], form->Button1);
+  EXPECT_EQ(order[11], form->Button11);
+  EXPECT_EQ(order.back(), form->Panel1);
+}
+
+TEST_F(WindowTest, ViewFillsTheClientAreaAndButtonsKeepTheRightEdge) {
+  EXPECT_EQ(form->GLSceneViewer1->geometry(), form->rect());
+  EXPECT_EQ(form->Button3->geometry().right(), form->width() - (978 - 891 - 81) - 1);
+  EXPECT_EQ(form->Panel1->geometry().bottom(), form->height() - (614 - 609) - 1);
+
+  form->showNormal();
+  QTest::qWait(200);
+  EXPECT_EQ(form->size(), QSize(978, 614));
+  EXPECT_EQ(form->GLSceneViewer1->geometry(), QRect(0, 0, 978, 614));
+  EXPECT_EQ(form->Button3->geometry(), QRect(891, 112, 81, 65));
+  EXPECT_EQ(form->Panel1->geometry(), QRect(0, 592, 353, 17));
+}
+
+TEST_F(WindowTest, StartAnglesAreCellBoundariesReadBackNormalised) {
+  for (auto* reel : form->Reels) {
+    const float a = reel->TurnAngle();
+    const float k = (a < 0 ? a + 360 : a) / 36.0f;
+    EXPECT_FLOAT_EQ(k, std::round(k)) << a;
+    EXPECT_GE(a, -180.0f);
+    EXPECT_LE(a, 180.0f);
+  }
+  EXPECT_EQ(app::TForm1::StartAngleForDraw(9), 360.0f);
+  EXPECT_EQ(app::TForm1::StartAngleForDraw(5), 216.0f);
+  form->Reels[0]->SetTurnAngle(0);
+  form->Reels[0]->SetTurnAngle(app::TForm1::StartAngleForDraw(9));
+  EXPECT_EQ(form->Reels[0]->TurnAngle(), 0.0f);
+  form->Reels[0]->SetTurnAngle(app::TForm1::StartAngleForDraw(5));
+  EXPECT_EQ(form->Reels[0]->TurnAngle(), -144.0f);
+}
+
+TEST_F(WindowTest, ArrowKeysMoveTheFocusWhileAButtonHasIt) {
+  EXPECT_EQ(Focused(), form->Button1) << "the first tab stop holds the focus at start";
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(Focused(), form->Button2) << "Down moves from zoom - to Exit";
+  EXPECT_FALSE(form->Spin().Spinning()) << "and starts no spin";
+  PressKey(Qt::Key_Up);
+  PressKey(Qt::Key_Up);
+  EXPECT_EQ(Focused(), form->GLSceneViewer1) << "navigation passes over the view";
+  const auto camera = form->GLCamera1->Position();
+  PressKey(Qt::Key_Left);
+  EXPECT_EQ(Focused(), form->Panel1) << "and wraps around to the panel";
+  EXPECT_EQ(form->GLCamera1->Position(), camera) << "Left was taken by the navigation, no orbit";
+  PressKey(Qt::Key_Right);
+  EXPECT_EQ(Focused(), form->GLSceneViewer1);
+}
+
+TEST_F(WindowTest, TabCyclesOverTheButtonsOnly) {
+  form->Button11->setFocus();
+  PressKey(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), form->Button1);
+  PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(Focused(), form->Button11);
+}
+
+TEST_F(WindowTest, EnterPressesTheFocusedButton) {
+  ASSERT_EQ(Focused(), form->Button1);
+  const float z = form->GLCamera1->Position().z;
+  PressKey(Qt::Key_Return);
+  EXPECT_FLOAT_EQ(form->GLCamera1->Position().z, 9.2f) << "zoom - moved the camera back from " << z;
+  PressKey(Qt::Key_Space);
+  EXPECT_FLOAT_EQ(form->GLCamera1->Position().z, 9.4f);
+}
+
+TEST_F(WindowTest, AfterSpinIsClickedArrowsReachTheKeyMap) {
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  EXPECT_TRUE(form->Spin().Spinning());
+  EXPECT_FALSE(form->Button3->isEnabled());
+  EXPECT_EQ(Focused(), nullptr) << "the disabled button's focus goes to the window itself";
+
+  const auto before = form->GLCamera1->Position();
+  PressKey(Qt::Key_Left);
+  EXPECT_NE(form->GLCamera1->Position(), before) << "Left orbits the camera";
+  EXPECT_GT(form->Spin().ReelSpeed(1), 2.0f);
+  PressKey(Qt::Key_Up);
+  EXPECT_EQ(form->Spin().ReelSpeed(1), 2.0f) << "Up limits reel 1";
+  PressKey(Qt::Key_Down, Qt::ShiftModifier);  // a second start while spinning does nothing
+  EXPECT_EQ(form->Spin().ReelSpeed(1), 2.0f);
+
+  PressKey(Qt::Key_Tab);
+  EXPECT_EQ(Focused(), form->Button1) << "Tab gives a control the focus again";
+}
+
+TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  ASSERT_TRUE(form->Spin().Spinning());
+  QTest::qWait(50);
+  form->Button7->setFocus();
+  PressKey(Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->AsyncTimer1->Enabled());
+  EXPECT_FALSE(form->AsyncTimer2->Enabled());
+}
+
+}  // namespace
