@@ -50,9 +50,10 @@ class PictureData {
   // How many decodes have been run in this process (tests and benchmarks).
   static std::uint64_t DecodeCount();
 
+  struct File;  // the shared file bytes and decoded pixels
+
  private:
   friend PictureData ReadPictureData(std::span<const std::uint8_t> record, const std::string& owner);
-  struct File;
   Format format_ = Format::None;
   int width_ = 0;
   int height_ = 0;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 
+#include "scene/Texture.h"
+
 namespace scene {
 
 namespace {
@@ -45,6 +47,8 @@ std::string Hex(unsigned v) {
 }  // namespace
 
 RenderState::RenderState() : contextId_(nextContextId++) {}
+
+RenderState::~RenderState() { TGLTexture::ContextGone(contextId_); }
 
 int RenderState::FindCap(GLenum cap) const {
   for (int i = 0; i < capCount_; ++i)
@@ -344,13 +348,18 @@ void RenderState::EndFrame() {
 }
 
 void RenderState::Reset() {
-  const std::uint64_t calls = calls_, suppressed = suppressed_, redundant = redundant_;
-  const bool verifying = verifying_;
-  *this = RenderState();
-  calls_ = calls;
-  suppressed_ = suppressed;
-  redundant_ = redundant;
-  verifying_ = verifying;
+  TGLTexture::ContextGone(contextId_);
+  contextId_ = nextContextId++;
+  capCount_ = 0;
+  blendKnown_ = alphaKnown_ = stippleKnown_ = lineWidthKnown_ = ambientKnown_ = false;
+  depthWrite_ = twoSide_ = kUnknown;
+  depthFunc_ = shadeModel_ = perspectiveHint_ = 0;
+  faceKnown_[0] = faceKnown_[1] = false;
+  polygonMode_[0] = polygonMode_[1] = 0;
+  textureKnown_ = false;
+  boundTexture_ = 0;
+  texEnvMode_ = 0;
+  texEnvColorKnown_ = false;
 }
 
 std::vector<std::string> RenderState::Verify() const {

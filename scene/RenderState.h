@@ -35,6 +35,9 @@ struct FaceMaterial {
 class RenderState {
  public:
   RenderState();
+  ~RenderState();
+  RenderState(const RenderState&) = delete;
+  RenderState& operator=(const RenderState&) = delete;
 
   // Capabilities (GL_LIGHTING, GL_CULL_FACE, GL_BLEND, GL_ALPHA_TEST, GL_TEXTURE_2D,
   // GL_DEPTH_TEST, GL_NORMALIZE, GL_DITHER, GL_FOG, GL_LINE_STIPPLE, GL_LIGHTi, ...).

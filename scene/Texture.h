@@ -100,6 +100,8 @@ class TGLTexture {
   // The picture (empty: no image).
   const PictureData& Image() const { return image_; }
   void SetImage(PictureData picture);
+  // Only tiaDefault (alpha as the picture gives it, 255) is built; the other
+  // rules are stored and draw like it.
   TGLTextureImageAlpha ImageAlpha() const { return imageAlpha_; }
   void SetImageAlpha(TGLTextureImageAlpha v);
   // 0 or more; a negative value is stored as 0.
@@ -116,8 +118,11 @@ class TGLTexture {
   void SetTextureMode(TGLTextureMode v);
   TGLTextureWrap TextureWrap() const { return textureWrap_; }
   void SetTextureWrap(TGLTextureWrap v);
+  // tfDefault and tfRGBA give GL_RGBA8, the others their sized OpenGL format
+  // (the float formats and the normal map plain RGBA8 and RGB8).
   TGLTextureFormat TextureFormat() const { return textureFormat_; }
   void SetTextureFormat(TGLTextureFormat v);
+  // Stored only: textures are always uploaded uncompressed.
   TGLTextureCompression Compression() const { return compression_; }
   void SetCompression(TGLTextureCompression v);
   TGLTextureFilteringQuality FilteringQuality() const { return filteringQuality_; }
@@ -140,6 +145,7 @@ class TGLTexture {
 
   // Texturing for the next geometry: off when Disabled; otherwise on, the
   // texture built when needed and bound, and the texture environment set.
+  // A texture none of whose settings was ever written leaves texturing alone.
   void Apply(RenderState& state);
   // After the geometry: texturing off again when it was enabled.
   void Unapply(RenderState& state);
@@ -198,6 +204,7 @@ class TGLTexture {
   std::function<void()> onChange_;
   std::string owner_;
   std::shared_ptr<Shared> handle_;
+  bool made_ = false;  // any setting written: the material takes charge of texturing
   bool needsBuild_ = true;
   bool enabledByApply_ = false;
 };
