@@ -4,6 +4,7 @@
 
 #include "scene/Definition.h"
 #include "scene/PropertyValues.h"
+#include "scene/RenderContext.h"
 
 namespace scene {
 
@@ -27,11 +28,6 @@ bool Change(T& field, T v) {
 }  // namespace
 
 TGLCylinder::TGLCylinder(std::string name) : TGLCustomSceneObject(std::move(name)) {}
-
-TGLCylinder::~TGLCylinder() {
-  // Lists die with their context; with no context current this reaches no context at all.
-  if (list_) glDeleteLists(list_, 1);
-}
 
 void TGLCylinder::SetTopRadius(float v) {
   if (Change(topRadius_, v)) StructureChanged();
@@ -97,17 +93,12 @@ void TGLCylinder::BuildShape() const {
   gluDeleteQuadric(q);
 }
 
-void TGLCylinder::DrawShape(RenderContext&) {
-  if (!list_ || StructureChangedMark()) {
-    if (!list_) list_ = glGenLists(1);
-    if (!list_) return;
-    glNewList(list_, GL_COMPILE);
-    BuildShape();
-    glEndList();
-    ++recordings_;
+void TGLCylinder::DrawShape(RenderContext& rc) {
+  if (!list_.Valid(rc.state) || StructureChangedMark()) {
+    if (!list_.Record(rc.state, [this] { BuildShape(); })) return;
     ClearStructureChanged();
   }
-  glCallList(list_);
+  list_.Call();
 }
 
 bool TGLCylinder::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {

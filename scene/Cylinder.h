@@ -1,10 +1,9 @@
 #pragma once
 // A closed cylinder around the local Y axis made of GLU quadrics; the reels.
-#include <GL/gl.h>
-
 #include <string>
 
 #include "scene/CustomSceneObject.h"
+#include "scene/DisplayListCache.h"
 #include "scene/ShapeTypes.h"
 
 namespace scene {
@@ -12,7 +11,6 @@ namespace scene {
 class TGLCylinder : public TGLCustomSceneObject {
  public:
   explicit TGLCylinder(std::string name);
-  ~TGLCylinder() override;
 
   float TopRadius() const { return topRadius_; }
   void SetTopRadius(float v);
@@ -38,9 +36,10 @@ class TGLCylinder : public TGLCustomSceneObject {
   // Replays the recorded quadrics, recording them first when there are none or a parameter changed.
   void DrawShape(RenderContext& rc) override;
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
+  void ReleaseGLResources() override { list_.Release(); }
 
   // How many times the shape has been recorded (a rebuild costs a new recording).
-  int ShapeRecordings() const { return recordings_; }
+  int ShapeRecordings() const { return list_.Recordings(); }
 
  private:
   void BuildShape() const;
@@ -51,8 +50,7 @@ class TGLCylinder : public TGLCustomSceneObject {
   TCylinderAlignment alignment_ = caCenter;
   TNormalSmoothing normals_ = nsSmooth;
   TNormalDirection normalDirection_ = ndOutside;
-  GLuint list_ = 0;
-  int recordings_ = 0;
+  DisplayListCache list_;
 };
 
 }  // namespace scene

@@ -95,6 +95,15 @@ void TGLScene::RenderScene(RenderContext& rc) {
   if (objectRoot_->Visible()) objectRoot_->RenderWithModes(rc, sorting_, culling_);
 }
 
+void TGLScene::ReleaseGLResources() {
+  std::function<void(TGLBaseSceneObject*)> release = [&](TGLBaseSceneObject* o) {
+    o->ReleaseGLResources();
+    for (auto& c : o->Children()) release(c.get());
+  };
+  release(objectRoot_.get());
+  release(cameraRoot_.get());
+}
+
 void TGLScene::ObjectAttached(TGLBaseSceneObject* object) {
   if (auto* light = dynamic_cast<TGLLightSource*>(object)) AttachLight(light);
 }

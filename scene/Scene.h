@@ -55,6 +55,8 @@ class TGLScene {
 
   // Draws ObjectRoot and its subtree; the camera's view must already be on the model-view matrix.
   void RenderScene(RenderContext& rc);
+  // Every object frees its OpenGL resources; call with the view's context current before it goes.
+  void ReleaseGLResources();
 
  private:
   friend class TGLBaseSceneObject;

@@ -91,6 +91,10 @@ class TGLBaseSceneObject {
   // The object's own shape in its local frame (material already applied).
   virtual void DrawShape(RenderContext& rc);
 
+  // Frees what the object keeps in the OpenGL context (display lists); the context must be
+  // current. The next draw records afresh.
+  virtual void ReleaseGLResources() {}
+
   // Applies one stored property of the window definition; returns false when unknown.
   virtual bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures);
   // Called for every object once the whole definition is loaded.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "scene/Definition.h"
+#include "scene/RenderContext.h"
 
 namespace scene {
 
@@ -20,10 +21,6 @@ bool Change(T& field, T v) {
 }  // namespace
 
 TGLSphere::TGLSphere(std::string name) : TGLCustomSceneObject(std::move(name)) {}
-
-TGLSphere::~TGLSphere() {
-  if (list_) glDeleteLists(list_, 1);
-}
 
 void TGLSphere::SetRadius(float v) {
   if (Change(radius_, v)) StructureChanged();
@@ -47,22 +44,21 @@ void TGLSphere::SetStop(float v) {
   if (Change(stop_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
 }
 
-void TGLSphere::DrawShape(RenderContext&) {
-  if (!list_ || StructureChangedMark()) {
-    if (!list_) list_ = glGenLists(1);
-    if (!list_) return;
-    glNewList(list_, GL_COMPILE);
-    if (GLUquadric* q = gluNewQuadric()) {
-      gluQuadricDrawStyle(q, GLU_FILL);
-      gluQuadricNormals(q, GLU_SMOOTH);
-      gluQuadricTexture(q, GL_TRUE);
-      gluSphere(q, radius_, slices_, stacks_);
-      gluDeleteQuadric(q);
-    }
-    glEndList();
+void TGLSphere::DrawShape(RenderContext& rc) {
+  if (!list_.Valid(rc.state) || StructureChangedMark()) {
+    const bool recorded = list_.Record(rc.state, [this] {
+      if (GLUquadric* q = gluNewQuadric()) {
+        gluQuadricDrawStyle(q, GLU_FILL);
+        gluQuadricNormals(q, GLU_SMOOTH);
+        gluQuadricTexture(q, GL_TRUE);
+        gluSphere(q, radius_, slices_, stacks_);
+        gluDeleteQuadric(q);
+      }
+    });
+    if (!recorded) return;
     ClearStructureChanged();
   }
-  glCallList(list_);
+  list_.Call();
 }
 
 bool TGLSphere::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {

@@ -1,17 +1,15 @@
 #pragma once
 // A GLU sphere; in this scene hidden and never drawn, kept for its settings.
-#include <GL/gl.h>
-
 #include <string>
 
 #include "scene/CustomSceneObject.h"
+#include "scene/DisplayListCache.h"
 
 namespace scene {
 
 class TGLSphere : public TGLCustomSceneObject {
  public:
   explicit TGLSphere(std::string name);
-  ~TGLSphere() override;
 
   float Radius() const { return radius_; }
   void SetRadius(float v);
@@ -32,12 +30,13 @@ class TGLSphere : public TGLCustomSceneObject {
   // A whole GLU sphere, recorded once per structure change; the limits are not cut out.
   void DrawShape(RenderContext& rc) override;
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
+  void ReleaseGLResources() override { list_.Release(); }
 
  private:
   float radius_ = 0.5f;
   int slices_ = 16, stacks_ = 16;
   float top_ = 90, bottom_ = -90, start_ = 0, stop_ = 360;
-  GLuint list_ = 0;
+  DisplayListCache list_;
 };
 
 }  // namespace scene

@@ -193,6 +193,15 @@ TEST_F(Shapes, ReelRecordsItsShapeOnceAndAgainOnlyAfterAChange) {
     EXPECT_EQ(reel->ShapeRecordings(), step.recordings) << "slices " << step.slices;
     EXPECT_EQ(reel->Stacks(), 5);
   }
+
+  // A new context (the record's id changes) or released resources: recorded afresh, once.
+  state_.Reset();
+  reel->DrawShape(rc_);
+  reel->DrawShape(rc_);
+  EXPECT_EQ(reel->ShapeRecordings(), 5);
+  reel->ReleaseGLResources();
+  EXPECT_EQ(distinctAngles(), 50u);
+  EXPECT_EQ(reel->ShapeRecordings(), 6);
 }
 
 TEST_F(Shapes, CylinderAlignmentAndPartsShapeTheQuadrics) {
