@@ -54,8 +54,14 @@ void TGLSprite::SetMirrorV(bool v) {
 }
 
 void TGLSprite::DrawShape(RenderContext& rc) {
-  // AlphaChannel below 1 would lower the front diffuse alpha; no sprite here uses it, and the
-  // material record offers no read-back to change one colour of it, so it is kept as a setting.
+  if (alphaChannel_ != 1) {
+    // The sprite fades through its front diffuse alpha, on top of what its material applied.
+    const TGLFaceProperties& front = GetMaterial().FrontProperties;
+    FaceMaterial m{front.Ambient, front.Diffuse, front.Specular, front.Emission, front.Shininess};
+    m.diffuse.a = alphaChannel_;
+    rc.state.SetFaceMaterial(GL_FRONT, m);
+    if (!rc.state.IsEnabled(GL_LIGHTING)) glColor4f(m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+  }
   float mv[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);
   // The view's right, up and toward-the-viewer directions expressed in this object's frame.

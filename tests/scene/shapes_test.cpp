@@ -412,6 +412,22 @@ TEST_F(Shapes, SpriteMirrorsSwapTextureEdges) {
     }
 }
 
+TEST_F(Shapes, SpriteAlphaChannelFadesItsDiffuseColour) {
+  TGLSprite sprite("s");
+  sprite.SetAlphaChannel(2);
+  EXPECT_EQ(sprite.AlphaChannel(), 1);  // clamped
+  sprite.SetAlphaChannel(0.25f);
+  glLoadIdentity();
+  for (bool lit : {false, true}) {
+    SCOPED_TRACE(lit ? "lit" : "unlit");
+    state_.SetEnabled(GL_LIGHTING, lit);
+    const auto polys = Polygons(Capture([&] { sprite.DrawShape(rc_); }));
+    ASSERT_FALSE(polys.empty());
+    for (const auto& p : polys)
+      for (const auto& v : p.v) EXPECT_NEAR(v.a, 0.25f, 1e-3);
+  }
+}
+
 // ---- axis lines and the dummy cube ----
 
 TEST_F(Shapes, AxisLinesAreDashedUnlitAndPutTheStateBack) {
