@@ -50,7 +50,9 @@ void OrbitAroundTarget(scene::TGLCamera& camera, float pitchDelta, float turnDel
   TVector4f o = scene::Sub3(t, c);
   o.w = 0;
   const float d = scene::Length3(o);
-  const TVector4f n = scene::Normalized3(o);
+  // A camera sitting on its target has no direction to keep; n = 0 then still
+  // gives a defined result (the fallback axis below) and the camera stays put.
+  const TVector4f n = d > 0 ? TVector4f{o.x / d, o.y / d, o.z / d, 0} : TVector4f{};
 
   TVector4f u = camera.AbsoluteMatrix().Row(1);
   u.w = 0;

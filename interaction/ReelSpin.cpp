@@ -98,8 +98,8 @@ void ReelSpin::AsyncTimer1Timer() {
     stage_ = row->next;
     return;
   }
-  // The timer goes off before "Spin" comes back, so no tick follows a new start's
-  // enabling by accident.
+  // The timer is switched off before "Spin" comes back: a tick it had already
+  // handed over then does nothing, and a new spin starts from a stopped timer.
   if (window_.setSpinTimerEnabled) window_.setSpinTimerEnabled(false);
   stage_ = 0;
   if (window_.setSpinButtonEnabled) window_.setSpinButtonEnabled(true);

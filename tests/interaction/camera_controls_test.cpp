@@ -118,11 +118,17 @@ TEST(OrbitAroundTarget, ZeroMoveStillWritesThePosition) {
   ExpectAt(*rig.camera, before.x, before.y, before.z, 1e-5);
 }
 
-TEST(OrbitAroundTarget, WithoutTargetNothingMoves) {
+TEST(OrbitAroundTarget, DegenerateCasesLeaveTheCameraWhereItIs) {
   CameraRig rig;
   rig.camera->SetTargetObject(nullptr);
   OrbitAroundTarget(*rig.camera, 10, 10);
   EXPECT_EQ(rig.camera->Position(), scene::Point(2, 1.2f, 9));
+
+  // On the target itself there is no sphere to move on; no NaN may come out.
+  CameraRig onTarget;
+  onTarget.camera->SetPosition(scene::Point(0, -2, -1));
+  OrbitAroundTarget(*onTarget.camera, 10, 10);
+  EXPECT_EQ(onTarget.camera->Position(), scene::Point(0, -2, -1));
 }
 
 // The mouse handlers, checked against the orbit called directly on a twin camera.
