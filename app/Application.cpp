@@ -55,7 +55,7 @@ void TApplication::ShowException(const QString& text) {
     ReportSink(text);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, applicationDisplayName(), text, QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("quarlendemo"), text, QMessageBox::Ok);
   box.exec();
 }
 

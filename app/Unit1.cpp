@@ -59,19 +59,7 @@ TForm1::TForm1(const scene::DefNode& definition) {
   setAttribute(Qt::WA_NativeWindow);
   FormLoader::Load(*this, definition);
 
-  // The view is a native window; the controls created after it lie above it,
-  // and the two readouts, created before it, are lifted above it too so they
-  // can be read.
-  for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)}) {
-    w->setAttribute(Qt::WA_NativeWindow);
-    w->raise();
-  }
-  for (QWidget* w : tabOrder_) {
-    if (w == GLSceneViewer1) continue;
-    w->setAttribute(Qt::WA_NativeWindow);
-    w->raise();
-  }
-  GLSceneViewer1->setAttribute(Qt::WA_NativeWindow);
+  RaiseControls();
   // Buttons take the focus when clicked, as push buttons do; the view and the
   // panel take it only through arrow-key navigation.
   for (QPushButton* b : {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10,
@@ -120,6 +108,17 @@ void TForm1::FormCreate() {
   for (scene::TGLCylinder* reel : Reels) reel->SetTurnAngle(StartAngleForDraw(draw(random)));
 }
 
+void TForm1::RaiseControls() {
+  // The view is a native window, so every control that lies above it must be
+  // native too: the buttons and the panel, created after it, and the two
+  // readouts, created before it and lifted above it so they can be read.
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w == GLSceneViewer1) continue;
+    w->setAttribute(Qt::WA_NativeWindow);
+    w->raise();
+  }
+}
+
 void TForm1::LayoutControls() {
   const int W = width(), H = height();
   for (const Placed& p : placed_) {
@@ -135,6 +134,8 @@ void TForm1::resizeEvent(QResizeEvent*) { LayoutControls(); }
 void TForm1::showEvent(QShowEvent*) {
   if (!firstShow_) return;
   firstShow_ = false;
+  // Native windows exist only now: stack the controls above the view again.
+  RaiseControls();
   // The first tab stop holds the focus when the window opens.
   Button1->setFocus(Qt::OtherFocusReason);
 }
@@ -165,15 +166,13 @@ bool TForm1::OwnsObject(QObject* o) const {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && OwnsObject(watched)) {
-    auto* e = static_cast<QKeyEvent*>(event);
-    // A key the focused control ignores travels on to its parent and passes
-    // this filter again: handle each key press once.
-    static const QEvent* last = nullptr;
-    static quint64 lastStamp = 0;
-    if (e == last && e->timestamp() == lastStamp) return false;
-    last = e;
-    lastStamp = e->timestamp();
-    return HandleKey(e);
+    // A key goes first to the control with the focus (or the window, or the
+    // view's native window); one the control ignores travels on to its
+    // parents and passes this filter again. Handle it at its first receiver only.
+    QWidget* focus = QApplication::focusWidget();
+    const bool firstReceiver = watched == GLSceneViewer1->NativeWindow() ||
+                               (focus ? watched == focus : watched == this);
+    if (firstReceiver) return HandleKey(static_cast<QKeyEvent*>(event));
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -116,6 +116,7 @@ class TForm1 : public QWidget {
     unsigned anchors;
   };
   void LayoutControls();
+  void RaiseControls();
   bool HandleKey(QKeyEvent* e);
   QWidget* NeighbourControl(QWidget* from, bool forward, bool buttonsOnly) const;
   bool OwnsObject(QObject* o) const;

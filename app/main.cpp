@@ -15,7 +15,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   app::TApplication application(argc, argv);
-  application.setApplicationDisplayName(QStringLiteral("quarlendemo"));
 
   std::unique_ptr<app::TForm1> form;
   try {

@@ -13,9 +13,14 @@ const char* kTitle = "quarlendemo - VeltranoLabs";
 
 // Runs xdotool against the demo's window; waits for the window to appear first.
 bool Xdotool(const QStringList& args) {
-  QProcess p;
-  p.start("xdotool", args);
-  return p.waitForFinished(20000) && p.exitCode() == 0;
+  // Activation can race with the window manager; try a few times.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    QProcess p;
+    p.start("xdotool", args);
+    if (p.waitForFinished(20000) && p.exitCode() == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
 }
 
 bool WaitForWindow() {
@@ -36,8 +41,8 @@ struct CloseCase {
 
 TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
   const CloseCase cases[] = {
-      {"Esc", {"search", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
-      {"window manager close", {"search", "--name", kTitle, "windowclose"}},
+      {"Esc", {"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
+      {"window manager close (Alt+F4)", {"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "alt+F4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,10 +52,14 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
     ASSERT_TRUE(WaitForWindow());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Down reaches the key map only once Spin has taken and lost the focus: click Spin.
-    ASSERT_TRUE(Xdotool({"search", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"}));
-    ASSERT_TRUE(Xdotool({"search", "--name", kTitle, "windowactivate", "--sync", "key", "space"}));
+    ASSERT_TRUE(Xdotool({"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"}));
+    ASSERT_TRUE(Xdotool({"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(Xdotool(c.closeCommand));
+    // The window may vanish while xdotool still sends the key's release, which
+    // it then reports as a failure: only the demo's own exit counts.
+    QProcess close;
+    close.start("xdotool", c.closeCommand);
+    close.waitForFinished(20000);
     ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
