@@ -322,9 +322,14 @@ bool TGLSceneBuffer::Render() {
   const std::int64_t elapsed = t1 - firstFrameTime_;
   if (elapsed > 0) {
     // Frames times counts per second as one 64-bit integer, then a floating
-    // quotient in extended precision stored as the 32-bit figure.
-    const std::int64_t product = static_cast<std::int64_t>(frameCount_) * frequency_;
-    frameRate_ = static_cast<float>(static_cast<long double>(product) / static_cast<long double>(elapsed));
+    // quotient in extended precision stored as the 32-bit figure. (A clock so
+    // fast that the product leaves 64 bits gets an extended-precision product.)
+    std::int64_t product = 0;
+    const long double numerator =
+        __builtin_mul_overflow(static_cast<std::int64_t>(frameCount_), frequency_, &product)
+            ? static_cast<long double>(frameCount_) * static_cast<long double>(frequency_)
+            : static_cast<long double>(product);
+    frameRate_ = static_cast<float>(numerator / static_cast<long double>(elapsed));
   }
   if (std::optional<std::string> e = PendingGLError()) return fail(*e);
 
