@@ -64,9 +64,12 @@ void ApplyFont(QWidget* w, const FontSpec& f) {
   font.setPixelSize(f.height < 0 ? -f.height : f.height);
   font.setBold(f.bold);
   w->setFont(font);
+  // Only the enabled look takes the stored colour: a disabled button still greys out.
   QPalette pal = w->palette();
-  pal.setColor(QPalette::WindowText, NamedColor(f.color));
-  pal.setColor(QPalette::ButtonText, NamedColor(f.color));
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, NamedColor(f.color));
+    pal.setColor(group, QPalette::ButtonText, NamedColor(f.color));
+  }
   w->setPalette(pal);
 }
 
