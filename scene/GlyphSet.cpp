@@ -336,7 +336,8 @@ std::vector<std::pair<GlyphSetKey, std::weak_ptr<GlyphSet>>>& Registry() {
 
 bool GlyphSetKey::operator==(const GlyphSetKey& o) const {
   return Lower(fontName) == Lower(o.fontName) && bold == o.bold && italic == o.italic && extrusion == o.extrusion &&
-         allowedDeviation == o.allowedDeviation && firstChar == o.firstChar && lastChar == o.lastChar;
+         allowedDeviation == o.allowedDeviation && firstChar == o.firstChar && lastChar == o.lastChar &&
+         context == o.context;
 }
 
 struct GlyphSet::Impl {
@@ -487,10 +488,23 @@ std::shared_ptr<GlyphSet> GlyphSet::Acquire(const GlyphSetKey& requested) {
   return set;
 }
 
+void GlyphSet::Abandon() {
+  impl_->listBase = 0;
+  impl_->listCount = 0;
+  impl_->built.assign(impl_->built.size(), false);
+  impl_->builtCount = 0;
+  std::erase_if(Registry(), [this](const auto& entry) {
+    const auto held = entry.second.lock();
+    return !held || held.get() == this;
+  });
+}
+
 void GlyphSet::Prepare(const std::string& bytes) const {
   GLint recording = 0;
   glGetIntegerv(GL_LIST_INDEX, &recording);
-  if (recording != 0) return;  // DrawText will emit what is missing into that list
+  // While a list is being recorded, or once the lists are gone, DrawText
+  // emits what it needs directly.
+  if (recording != 0 || impl_->listBase == 0) return;
   for (char ch : bytes) {
     const auto byte = static_cast<unsigned char>(ch);
     if (impl_->InRange(byte)) impl_->BuildList(byte);
@@ -509,7 +523,7 @@ void GlyphSet::DrawText(const std::string& bytes) const {
     }
     const int slot = byte - d.key.firstChar;
     if (!d.built[slot]) {
-      if (recording != 0) {
+      if (recording != 0 || d.listBase == 0) {
         d.EmitGlyph(byte);
         continue;
       }

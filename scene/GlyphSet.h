@@ -7,6 +7,7 @@
 // used, and its last holder must let go of it, while that same context (or
 // one sharing its lists) is current.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@ struct GlyphSetKey {
   float extrusion = 0;      // depth from z = 0 back to z = -extrusion
   float allowedDeviation = 0;  // 0: one design unit of the font
   int firstChar = 0, lastChar = 255;
+  std::uint64_t context = 0;   // the rendering context the display lists live in
   bool operator==(const GlyphSetKey&) const;
 };
 
@@ -53,6 +55,10 @@ class GlyphSet {
   void VerticalExtent(const std::string& bytes, float& bottom, float& top) const;
   // The file of the font actually used (the named one or its substitute).
   const std::string& FontFile() const;
+  // The set's context is gone, and its display lists with it: forget their
+  // names without deleting anything and stop sharing the set. Whoever still
+  // draws with it gets the glyphs emitted directly.
+  void Abandon();
   // Glyphs whose display lists have been recorded so far.
   int BuiltGlyphCount() const;
   const GlyphSetKey& Key() const;

@@ -4,6 +4,8 @@
 
 #include "scene/Definition.h"
 #include "scene/PropertyValues.h"
+#include "scene/RenderContext.h"
+#include "scene/RenderState.h"
 
 namespace scene {
 
@@ -33,9 +35,7 @@ TGLSpaceText::TGLSpaceText(std::string name) : TGLCustomSceneObject(std::move(na
 TGLSpaceText::~TGLSpaceText() { ReleaseGLResources(); }
 
 void TGLSpaceText::ReleaseGLResources() {
-  // Lists die with their context; with no context current this reaches no context at all.
-  if (list_) glDeleteLists(list_, 1);
-  list_ = 0;
+  list_.Release();
   glyphs_.reset();
   glyphsStale_ = false;
 }
@@ -87,8 +87,9 @@ void TGLSpaceText::GlyphsChanged() {
   StructureChanged();
 }
 
-GlyphSetKey TGLSpaceText::Key() const {
+GlyphSetKey TGLSpaceText::Key(std::uint64_t context) const {
   GlyphSetKey key;
+  key.context = context;
   key.fontName = font_.Name;
   key.bold = (font_.Style & fsBold) != 0;
   key.italic = (font_.Style & fsItalic) != 0;
@@ -152,29 +153,31 @@ void TGLSpaceText::RecordText() const {
   glPopMatrix();
 }
 
-void TGLSpaceText::DrawShape(RenderContext&) {
+void TGLSpaceText::DrawShape(RenderContext& rc) {
   if (text_.empty()) {
     ClearStructureChanged();
     return;
   }
+  const std::uint64_t context = rc.state.ContextId();
+  if (glyphs_ && glyphs_->Key().context != context) {
+    // Drawn in a new context: the set's lists died with the old one.
+    glyphs_->Abandon();
+    glyphsStale_ = true;
+  }
   if (!glyphs_ || glyphsStale_) {
     // The new set first: going back to the key in use keeps its built glyphs.
-    glyphs_ = GlyphSet::Acquire(Key());
+    glyphs_ = GlyphSet::Acquire(Key(context));
     glyphsStale_ = false;
   }
-  if (!list_ || StructureChangedMark()) {
-    if (!list_) list_ = glGenLists(1);
-    if (!list_) throw std::runtime_error(Name() + ": no OpenGL display list left for the text");
+  if (!list_.Valid(rc.state) || StructureChangedMark()) {
     // The glyphs' own lists must exist before this one is recorded: lists
     // cannot be made while another is being recorded.
     glyphs_->Prepare(text_);
-    glNewList(list_, GL_COMPILE);
-    RecordText();
-    glEndList();
-    ++recordings_;
+    if (!list_.Record(rc.state, [this] { RecordText(); }))
+      throw std::runtime_error(Name() + ": no OpenGL display list left for the text");
     ClearStructureChanged();
   }
-  glCallList(list_);
+  list_.Call();
 }
 
 bool TGLSpaceText::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {

@@ -2,12 +2,11 @@
 // A line of extruded 3D text: the outlines of a font's glyphs, front face at
 // z = 0 toward +Z, extruded back to z = -Extrusion, running along local +X on
 // the baseline y = 0, one em tall.
-#include <GL/gl.h>
-
 #include <memory>
 #include <string>
 
 #include "scene/CustomSceneObject.h"
+#include "scene/DisplayListCache.h"
 #include "scene/GlyphSet.h"
 
 namespace scene {
@@ -37,7 +36,7 @@ class TGLSpaceText : public TGLCustomSceneObject {
  public:
   explicit TGLSpaceText(std::string name);
   // Deletes the text's display list and lets go of its glyph set: the OpenGL
-  // context the text was drawn in must be current (see ReleaseGLResources).
+  // context the text was drawn in should be current (see ReleaseGLResources).
   ~TGLSpaceText() override;
 
   const std::string& Text() const { return text_; }
@@ -64,20 +63,21 @@ class TGLSpaceText : public TGLCustomSceneObject {
   // next draw, where the right OpenGL context is sure to be current.
   const GlyphSet* Glyphs() const { return glyphs_.get(); }
   // How many times the text's shape has been recorded.
-  int ShapeRecordings() const { return recordings_; }
+  int ShapeRecordings() const { return list_.Recordings(); }
 
-  // Replays the recorded text, recording it first when there is none or a
-  // parameter changed. Throws std::runtime_error when the glyphs cannot be built.
+  // Replays the recorded text, recording it first when there is none, a
+  // parameter changed or the context is a new one. Throws std::runtime_error
+  // when the glyphs cannot be built.
   void DrawShape(RenderContext& rc) override;
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
 
   // Gives back the display lists (the text's own and, with the last user,
   // the glyph set's). Call it while the context the text was drawn in is
   // current; the next draw builds everything again.
-  void ReleaseGLResources();
+  void ReleaseGLResources() override;
 
  private:
-  GlyphSetKey Key() const;
+  GlyphSetKey Key(std::uint64_t context) const;
   void GlyphsChanged();
   void RecordText() const;
 
@@ -91,8 +91,7 @@ class TGLSpaceText : public TGLCustomSceneObject {
 
   std::shared_ptr<GlyphSet> glyphs_;
   bool glyphsStale_ = false;
-  GLuint list_ = 0;
-  int recordings_ = 0;
+  DisplayListCache list_;
 };
 
 }  // namespace scene

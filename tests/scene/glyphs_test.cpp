@@ -686,7 +686,9 @@ TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {
 
 TEST_F(SpaceTextTest, TheTextIsRecordedOnceAndDrawsItsGlyphs) {
   auto t = MakeText("Og");
-  auto set = GlyphSet::Acquire(VerdanaKey(0.3f));
+  GlyphSetKey key = VerdanaKey(0.3f);
+  key.context = state.ContextId();
+  auto set = GlyphSet::Acquire(key);
   const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
   const auto first = Draw(*t);
   const auto again = Draw(*t);
@@ -745,6 +747,35 @@ TEST_F(SpaceTextTest, GlyphParametersSwapTheSetAtTheNextDraw) {
   EXPECT_EQ(t->Glyphs()->Key().lastChar, 57);
   t.reset();
   EXPECT_EQ(GlyphSet::LiveSetCount(), before);
+}
+
+TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
+  auto listsInUse = [] {
+    int n = 0;
+    for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
+    return n;
+  };
+  auto t = MakeText("O");
+  Draw(*t);
+  const std::size_t sets = GlyphSet::LiveSetCount();
+  const int lists = listsInUse();
+
+  state.Reset();  // as when the view gets a new context
+  const auto polys = Draw(*t);
+  EXPECT_FALSE(polys.empty());
+  EXPECT_EQ(t->ShapeRecordings(), 2);
+  EXPECT_EQ(t->Glyphs()->Key().context, state.ContextId());
+  EXPECT_EQ(GlyphSet::LiveSetCount(), sets);
+  // The old names belong to a context that is gone: deleting them here
+  // would hit whatever the new context keeps under those names.
+  EXPECT_GE(listsInUse(), lists);
+
+  // Released through the scene while the context is current, everything goes.
+  t->ReleaseGLResources();
+  EXPECT_EQ(t->Glyphs(), nullptr);
+  EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
+  EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
+  EXPECT_EQ(t->ShapeRecordings(), 3);
 }
 
 TEST_F(SpaceTextTest, AdjustmentsMoveAndScaleTheLine) {
