@@ -386,6 +386,8 @@ struct GlyphSet::Impl {
     if (loaded == Loaded::Failed) return g;  // a damaged glyph takes no room
     FT_Pos advance = face->glyph->metrics.horiAdvance;  // font units, as loaded unscaled
     if (font.embolden) advance += static_cast<FT_Pos>(unitsPerEm / 24);
+    // Design units to em units in double, stored as a 32-bit float like every
+    // size of the scene: one rounding, whatever the font's units per em.
     g.advance = static_cast<float>(advance / unitsPerEm);
     if (loaded == Loaded::Outline) {
       FT_BBox box;
@@ -415,6 +417,8 @@ struct GlyphSet::Impl {
     // that every contour has it on the right, as TrueType outlines do.
     if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_POSTSCRIPT)
       for (Contour& c : flat.contours) std::reverse(c.begin(), c.end());
+    // Outlines are flattened and tessellated in design units (doubles); each
+    // vertex is scaled to em units and rounded to a 32-bit float once, on output.
     const double scale = 1.0 / unitsPerEm;
     TessellateFront(flat.contours, scale, mesh.front);
     if (key.extrusion > 0) BuildWalls(flat.contours, scale, key.extrusion, mesh.walls);
