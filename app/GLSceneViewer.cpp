@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include <stdexcept>
 
+#include "scene/Camera.h"
+#include "scene/Scene.h"
 #include "scene/SceneBuffer.h"
 
 namespace app {
@@ -157,6 +159,14 @@ scene::TGLSceneBuffer& TGLSceneViewer::Buffer() { return window_->Buffer(); }
 void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
 
 QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
+
+void TGLSceneViewer::ReleaseSceneResources() {
+  scene::TGLCamera* camera = Buffer().Camera();
+  scene::TGLScene* sc = camera ? camera->Scene() : nullptr;
+  if (!sc || !window_->MakeCurrent()) return;
+  sc->ReleaseGLResources();
+  window_->DoneCurrent();
+}
 
 std::string TGLSceneViewer::FormatDescription() const {
   if (!window_->Context()) return "no context";

@@ -36,6 +36,9 @@ class TGLSceneViewer : public QWidget {
   // Creates the rendering context. Throws std::runtime_error with the text
   // to show the user when no usable context can be had.
   void CreateContext();
+  // Frees the scene's OpenGL objects (display lists) in this view's context;
+  // call before the view, and with it the context, goes.
+  void ReleaseSceneResources();
   // The native window that receives the view's mouse and key events.
   QWindow* NativeWindow() const;
   // A description of the pixel format the platform gave, for the README's figures.

@@ -11,22 +11,21 @@ namespace {
 
 const char* kTitle = "quarlendemo - VeltranoLabs";
 
-// Runs xdotool against the demo's window; waits for the window to appear first.
-bool Xdotool(const QStringList& args) {
-  // Activation can race with the window manager; try a few times.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    QProcess p;
-    p.start("xdotool", args);
-    if (p.waitForFinished(20000) && p.exitCode() == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
-  return false;
+// Runs xdotool once. Its exit code is not a reliable sign of success here
+// (it reports a failure when the focus briefly sits on the root window, or
+// when the window goes away during a key release), so callers judge by what
+// the demo does.
+void Xdotool(const QStringList& args) {
+  QProcess p;
+  p.start("xdotool", args);
+  p.waitForFinished(20000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 bool WaitForWindow() {
   for (int i = 0; i < 200; ++i) {
     QProcess p;
-    p.start("xdotool", {"search", "--name", kTitle});
+    p.start("xdotool", {"search", "--onlyvisible", "--name", kTitle});
     p.waitForFinished(5000);
     if (p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -41,8 +40,8 @@ struct CloseCase {
 
 TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
   const CloseCase cases[] = {
-      {"Esc", {"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
-      {"window manager close (Alt+F4)", {"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "alt+F4"}},
+      {"Esc", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
+      {"window manager close (Alt+F4)", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "alt+F4"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -52,14 +51,10 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
     ASSERT_TRUE(WaitForWindow());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Down reaches the key map only once Spin has taken and lost the focus: click Spin.
-    ASSERT_TRUE(Xdotool({"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"}));
-    ASSERT_TRUE(Xdotool({"search", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"}));
+    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
+    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // The window may vanish while xdotool still sends the key's release, which
-    // it then reports as a failure: only the demo's own exit counts.
-    QProcess close;
-    close.start("xdotool", c.closeCommand);
-    close.waitForFinished(20000);
+    Xdotool(c.closeCommand);
     ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
@@ -88,9 +83,10 @@ TEST(Process, OpenGLBelowOnePointOneIsRefused) {
   demo.start(QUARLEN_BINARY, {});
   ASSERT_TRUE(demo.waitForStarted(10000));
   // The refusal is shown in a message box; close it.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  Xdotool({"key", "Return"});
-  ASSERT_TRUE(demo.waitForFinished(20000));
+  for (int i = 0; i < 30 && !demo.waitForFinished(500); ++i)
+    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", "quarlendemo", "windowactivate", "--sync", "key",
+             "Return"});
+  ASSERT_TRUE(demo.waitForFinished(5000));
   EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << "no crash";
   EXPECT_NE(demo.exitCode(), 0);
   EXPECT_TRUE(demo.readAllStandardError().contains("Need at least OpenGL version 1.1"));
