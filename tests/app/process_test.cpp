@@ -83,10 +83,10 @@ TEST(Process, OpenGLBelowOnePointOneIsRefused) {
   demo.start(QUARLEN_BINARY, {});
   ASSERT_TRUE(demo.waitForStarted(10000));
   // The refusal is shown in a message box; close it.
-  for (int i = 0; i < 30 && !demo.waitForFinished(500); ++i)
+  for (int i = 0; i < 30 && demo.state() != QProcess::NotRunning && !demo.waitForFinished(500); ++i)
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", "quarlendemo", "windowactivate", "--sync", "key",
              "Return"});
-  ASSERT_TRUE(demo.waitForFinished(5000));
+  ASSERT_EQ(demo.state(), QProcess::NotRunning);
   EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << "no crash";
   EXPECT_NE(demo.exitCode(), 0);
   EXPECT_TRUE(demo.readAllStandardError().contains("Need at least OpenGL version 1.1"));
