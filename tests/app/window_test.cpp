@@ -4,6 +4,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "tests/app/WindowFixture.h"
 
 namespace {
@@ -136,6 +138,22 @@ TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
   EXPECT_FALSE(form->AsyncTimer2->Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+using app_testing::WindowTest;
+
+TEST_F(WindowTest, ViewGetsADoubleBufferedContextWithDepth) {
+  const std::string format = form->GLSceneViewer1->FormatDescription();
+  std::cout << "pixel format given: " << format << "\n";
+  EXPECT_NE(format.find("double buffered"), std::string::npos);
+  const auto at = format.find("depth ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GE(std::stoi(format.substr(at + 6)), 24) << "at least the 24 depth bits asked for";
+  EXPECT_NE(format.find("samples 0"), std::string::npos);
 }
 
 }  // namespace
