@@ -1,5 +1,7 @@
 #include "scene/Cylinder.h"
 
+#include "scene/ParameterChange.h"
+
 #include <GL/glu.h>
 
 #include "scene/Definition.h"
@@ -18,47 +20,40 @@ constexpr std::pair<const char*, TCylinderAlignment> kAlignments[] = {
     {"caCenter", caCenter}, {"caTop", caTop}, {"caBottom", caBottom}};
 constexpr std::pair<const char*, unsigned> kParts[] = {{"cySides", cySides}, {"cyBottom", cyBottom}, {"cyTop", cyTop}};
 
-template <class T>
-bool Change(T& field, T v) {
-  if (field == v) return false;
-  field = v;
-  return true;
-}
-
 }  // namespace
 
 TGLCylinder::TGLCylinder(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
 void TGLCylinder::SetTopRadius(float v) {
-  if (Change(topRadius_, v)) StructureChanged();
+  if (AssignIfChanged(topRadius_, v)) StructureChanged();
 }
 void TGLCylinder::SetBottomRadius(float v) {
-  if (Change(bottomRadius_, v)) StructureChanged();
+  if (AssignIfChanged(bottomRadius_, v)) StructureChanged();
 }
 void TGLCylinder::SetHeight(float v) {
-  if (Change(height_, v)) StructureChanged();
+  if (AssignIfChanged(height_, v)) StructureChanged();
 }
 void TGLCylinder::SetSlices(int v) {
-  if (Change(slices_, v)) StructureChanged();
+  if (AssignIfChanged(slices_, v)) StructureChanged();
 }
 void TGLCylinder::SetStacks(int v) {
-  if (Change(stacks_, v)) StructureChanged();
+  if (AssignIfChanged(stacks_, v)) StructureChanged();
 }
 void TGLCylinder::SetLoops(int v) {
   if (v < 1) return;
-  if (Change(loops_, v)) StructureChanged();
+  if (AssignIfChanged(loops_, v)) StructureChanged();
 }
 void TGLCylinder::SetParts(TCylinderParts v) {
-  if (Change(parts_, v & kAllCylinderParts)) StructureChanged();
+  if (AssignIfChanged(parts_, v & kAllCylinderParts)) StructureChanged();
 }
 void TGLCylinder::SetAlignment(TCylinderAlignment v) {
-  if (Change(alignment_, v)) StructureChanged();
+  if (AssignIfChanged(alignment_, v)) StructureChanged();
 }
 void TGLCylinder::SetNormals(TNormalSmoothing v) {
-  if (Change(normals_, v)) StructureChanged();
+  if (AssignIfChanged(normals_, v)) StructureChanged();
 }
 void TGLCylinder::SetNormalDirection(TNormalDirection v) {
-  if (Change(normalDirection_, v)) StructureChanged();
+  if (AssignIfChanged(normalDirection_, v)) StructureChanged();
 }
 
 void TGLCylinder::BuildShape() const {

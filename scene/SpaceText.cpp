@@ -1,5 +1,7 @@
 #include "scene/SpaceText.h"
 
+#include "scene/ParameterChange.h"
+
 #include <stdexcept>
 
 #include "scene/Definition.h"
@@ -21,13 +23,6 @@ constexpr std::pair<const char*, THorizontalAdjust> kHorizontal[] = {
 constexpr std::pair<const char*, TVerticalAdjust> kVertical[] = {
     {"vaTop", vaTop}, {"vaCenter", vaCenter}, {"vaBottom", vaBottom}, {"vaBaseLine", vaBaseLine}};
 
-template <class T>
-bool Change(T& field, const T& v) {
-  if (field == v) return false;
-  field = v;
-  return true;
-}
-
 }  // namespace
 
 TGLSpaceText::TGLSpaceText(std::string name) : TGLCustomSceneObject(std::move(name)) {}
@@ -42,41 +37,41 @@ void TGLSpaceText::ReleaseGLResources() {
 
 void TGLSpaceText::SetText(const std::string& bytes) {
   // Same glyphs, new sequence: only the text's own recording is redone.
-  if (Change(text_, bytes)) StructureChanged();
+  if (AssignIfChanged(text_, bytes)) StructureChanged();
 }
 
 void TGLSpaceText::SetFont(const TSpaceTextFont& font) {
-  if (Change(font_, font)) GlyphsChanged();
+  if (AssignIfChanged(font_, font)) GlyphsChanged();
 }
 
 void TGLSpaceText::SetExtrusion(float v) {
   if (!(v >= 0)) return;  // negative (or not a number): the text keeps its depth
-  if (Change(extrusion_, v)) GlyphsChanged();
+  if (AssignIfChanged(extrusion_, v)) GlyphsChanged();
 }
 
 void TGLSpaceText::SetAllowedDeviation(float v) {
   if (!(v >= 0)) v = 0;
-  if (Change(allowedDeviation_, v)) GlyphsChanged();
+  if (AssignIfChanged(allowedDeviation_, v)) GlyphsChanged();
 }
 
 void TGLSpaceText::SetCharacterRange(TSpaceTextCharRange v) {
-  if (Change(characterRange_, v)) GlyphsChanged();
+  if (AssignIfChanged(characterRange_, v)) GlyphsChanged();
 }
 
 void TGLSpaceText::SetAdjust(const TTextAdjust& v) {
-  if (Change(adjust_, v)) StructureChanged();
+  if (AssignIfChanged(adjust_, v)) StructureChanged();
 }
 
 void TGLSpaceText::SetAspectRatio(float v) {
-  if (Change(aspectRatio_, v)) StructureChanged();
+  if (AssignIfChanged(aspectRatio_, v)) StructureChanged();
 }
 
 void TGLSpaceText::SetOblique(float v) {
-  if (Change(oblique_, v)) StructureChanged();
+  if (AssignIfChanged(oblique_, v)) StructureChanged();
 }
 
 void TGLSpaceText::SetTextHeight(float v) {
-  if (Change(textHeight_, v)) StructureChanged();
+  if (AssignIfChanged(textHeight_, v)) StructureChanged();
 }
 
 void TGLSpaceText::GlyphsChanged() {

@@ -1,5 +1,7 @@
 #include "scene/Sphere.h"
 
+#include "scene/ParameterChange.h"
+
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -9,39 +11,28 @@
 
 namespace scene {
 
-namespace {
-
-template <class T>
-bool Change(T& field, T v) {
-  if (field == v) return false;
-  field = v;
-  return true;
-}
-
-}  // namespace
-
 TGLSphere::TGLSphere(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
 void TGLSphere::SetRadius(float v) {
-  if (Change(radius_, v)) StructureChanged();
+  if (AssignIfChanged(radius_, v)) StructureChanged();
 }
 void TGLSphere::SetSlices(int v) {
-  if (Change(slices_, v)) StructureChanged();
+  if (AssignIfChanged(slices_, v)) StructureChanged();
 }
 void TGLSphere::SetStacks(int v) {
-  if (Change(stacks_, v)) StructureChanged();
+  if (AssignIfChanged(stacks_, v)) StructureChanged();
 }
 void TGLSphere::SetTop(float v) {
-  if (Change(top_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
+  if (AssignIfChanged(top_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
 }
 void TGLSphere::SetBottom(float v) {
-  if (Change(bottom_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
+  if (AssignIfChanged(bottom_, std::clamp(v, -90.0f, 90.0f))) StructureChanged();
 }
 void TGLSphere::SetStart(float v) {
-  if (Change(start_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
+  if (AssignIfChanged(start_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
 }
 void TGLSphere::SetStop(float v) {
-  if (Change(stop_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
+  if (AssignIfChanged(stop_, std::clamp(v, 0.0f, 360.0f))) StructureChanged();
 }
 
 void TGLSphere::DrawShape(RenderContext& rc) {

@@ -1,5 +1,7 @@
 #include "scene/Sprite.h"
 
+#include "scene/ParameterChange.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -13,13 +15,6 @@ namespace scene {
 
 namespace {
 
-template <class T>
-bool Change(T& field, T v) {
-  if (field == v) return false;
-  field = v;
-  return true;
-}
-
 // (x, y, z) scaled to the given length; a zero vector stays zero.
 void ScaleTo(float v[3], float length) {
   const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -32,25 +27,25 @@ void ScaleTo(float v[3], float length) {
 TGLSprite::TGLSprite(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
 void TGLSprite::SetWidth(float v) {
-  if (Change(width_, v)) StructureChanged();
+  if (AssignIfChanged(width_, v)) StructureChanged();
 }
 void TGLSprite::SetHeight(float v) {
-  if (Change(height_, v)) StructureChanged();
+  if (AssignIfChanged(height_, v)) StructureChanged();
 }
 void TGLSprite::SetRotation(float v) {
-  if (Change(rotation_, v)) StructureChanged();
+  if (AssignIfChanged(rotation_, v)) StructureChanged();
 }
 void TGLSprite::SetAlphaChannel(float v) {
-  if (Change(alphaChannel_, std::clamp(v, 0.0f, 1.0f))) StructureChanged();
+  if (AssignIfChanged(alphaChannel_, std::clamp(v, 0.0f, 1.0f))) StructureChanged();
 }
 void TGLSprite::SetNoZWrite(bool v) {
-  if (Change(noZWrite_, v)) StructureChanged();
+  if (AssignIfChanged(noZWrite_, v)) StructureChanged();
 }
 void TGLSprite::SetMirrorU(bool v) {
-  if (Change(mirrorU_, v)) StructureChanged();
+  if (AssignIfChanged(mirrorU_, v)) StructureChanged();
 }
 void TGLSprite::SetMirrorV(bool v) {
-  if (Change(mirrorV_, v)) StructureChanged();
+  if (AssignIfChanged(mirrorV_, v)) StructureChanged();
 }
 
 void TGLSprite::DrawShape(RenderContext& rc) {

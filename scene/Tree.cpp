@@ -1,60 +1,51 @@
 #include "scene/Tree.h"
 
+#include "scene/ParameterChange.h"
+
 #include "scene/Definition.h"
 
 namespace scene {
 
-namespace {
-
-template <class T>
-bool Change(T& field, T v) {
-  if (field == v) return false;
-  field = v;
-  return true;
-}
-
-}  // namespace
-
 TGLTree::TGLTree(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
 void TGLTree::SetDepth(int v) {
-  if (Change(depth_, v)) StructureChanged();
+  if (AssignIfChanged(depth_, v)) StructureChanged();
 }
 void TGLTree::SetBranchFacets(int v) {
-  if (Change(branchFacets_, v)) StructureChanged();
+  if (AssignIfChanged(branchFacets_, v)) StructureChanged();
 }
 void TGLTree::SetLeafSize(float v) {
-  if (Change(leafSize_, v)) StructureChanged();
+  if (AssignIfChanged(leafSize_, v)) StructureChanged();
 }
 void TGLTree::SetBranchSize(float v) {
-  if (Change(branchSize_, v)) StructureChanged();
+  if (AssignIfChanged(branchSize_, v)) StructureChanged();
 }
 void TGLTree::SetBranchNoise(float v) {
-  if (Change(branchNoise_, v)) StructureChanged();
+  if (AssignIfChanged(branchNoise_, v)) StructureChanged();
 }
 void TGLTree::SetBranchAngleBias(float v) {
-  if (Change(branchAngleBias_, v)) StructureChanged();
+  if (AssignIfChanged(branchAngleBias_, v)) StructureChanged();
 }
 void TGLTree::SetBranchAngle(float v) {
-  if (Change(branchAngle_, v)) StructureChanged();
+  if (AssignIfChanged(branchAngle_, v)) StructureChanged();
 }
 void TGLTree::SetBranchTwist(float v) {
-  if (Change(branchTwist_, v)) StructureChanged();
+  if (AssignIfChanged(branchTwist_, v)) StructureChanged();
 }
 void TGLTree::SetBranchRadius(float v) {
-  if (Change(branchRadius_, v)) StructureChanged();
+  if (AssignIfChanged(branchRadius_, v)) StructureChanged();
 }
 void TGLTree::SetLeafThreshold(float v) {
-  if (Change(leafThreshold_, v)) StructureChanged();
+  if (AssignIfChanged(leafThreshold_, v)) StructureChanged();
 }
 void TGLTree::SetCentralLeader(bool v) {
-  if (Change(centralLeader_, v)) StructureChanged();
+  if (AssignIfChanged(centralLeader_, v)) StructureChanged();
 }
 void TGLTree::SetAutoCenter(bool v) {
-  if (Change(autoCenter_, v)) StructureChanged();
+  if (AssignIfChanged(autoCenter_, v)) StructureChanged();
 }
 void TGLTree::SetSeed(int v) {
-  if (Change(seed_, v)) StructureChanged();
+  if (AssignIfChanged(seed_, v)) StructureChanged();
 }
 
 bool TGLTree::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
