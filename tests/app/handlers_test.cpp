@@ -1,0 +1,90 @@
+// The buttons, timers and readouts of the running window, end to end.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "interaction/NumberText.h"
+#include "scene/SceneBuffer.h"
+#include "tests/app/WindowFixture.h"
+
+namespace {
+
+using app_testing::WindowTest;
+
+TEST_F(WindowTest, ZoomBackRunsSmoothlyToItsLimitAndIgnoresZoomFront) {
+  QTest::mouseClick(form->Button6, Qt::LeftButton);  // zoom back
+  EXPECT_TRUE(form->Timer_zoomback->Enabled());
+  QTest::mouseClick(form->Button8, Qt::LeftButton);  // zoom front, ignored while back runs
+  EXPECT_FALSE(form->Timer_zoomfront->Enabled());
+  // 22 moves of 0.5 at 20 ms each, then a tick that stops the run.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer_zoomback->Enabled(); }, 5000));
+  EXPECT_EQ(form->GLCamera1->Position().z, 20.0f);
+
+  QTest::mouseClick(form->Button8, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer_zoomfront->Enabled(); }, 5000));
+  EXPECT_EQ(form->GLCamera1->Position().z, 8.0f);
+}
+
+TEST_F(WindowTest, StepZoomButtonsMoveTheCameraAlongZ) {
+  QTest::mouseClick(form->Button1, Qt::LeftButton);
+  EXPECT_EQ(form->GLCamera1->Position().z, 9.19999981f);
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
+  QTest::mouseClick(form->Button4, Qt::LeftButton);
+  EXPECT_NEAR(form->GLCamera1->Position().z, 8.8f, 1e-5f);
+}
+
+TEST_F(WindowTest, LightButtonsFollowTheirCaptions) {
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  QTest::mouseClick(form->Button7, Qt::LeftButton);
+  EXPECT_EQ(form->Button5->text(), "Light1 ON");
+  EXPECT_EQ(form->Button7->text(), "Light2 OFF");
+  EXPECT_FALSE(form->GLLightSource1->Shining());
+  EXPECT_TRUE(form->GLLightSource2->Shining());
+  EXPECT_EQ(form->Button5->accessibleName(), "Light1 ON");
+  QTest::mouseClick(form->Button5, Qt::LeftButton);
+  QTest::mouseClick(form->Button7, Qt::LeftButton);
+  EXPECT_EQ(form->Button5->text(), "Light1 OFF");
+  EXPECT_EQ(form->Button7->text(), "Light2 ON");
+  EXPECT_TRUE(form->GLLightSource1->Shining());
+  EXPECT_FALSE(form->GLLightSource2->Shining());
+}
+
+TEST_F(WindowTest, PolygonButtonsSetEveryReelsSlices) {
+  const struct {
+    QPushButton* button;
+    int slices;
+  } cases[] = {{form->Button10, 5}, {form->Button9, 10}, {form->Button11, 50}};
+  for (const auto& c : cases) {
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    for (auto* reel : form->Reels) EXPECT_EQ(reel->Slices(), c.slices);
+  }
+}
+
+TEST_F(WindowTest, FrameRateReadoutAfterFramesAndTextKeepsTumbling) {
+  const float pitch = form->GLSpaceText2->PitchAngle();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text().endsWith(" FPS"); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->GLSpaceText2->PitchAngle() != pitch; }, 5000));
+  EXPECT_GT(form->GLSceneViewer1->Buffer().FrameCount(), 0);
+  EXPECT_EQ(form->Label2->text().toStdString(),
+            interaction::NumberText::FpsText(form->GLSceneViewer1->Buffer().FrameRate()));
+}
+
+TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {
+  form->Reels[0]->SetTurnAngle(36);
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  ASSERT_FALSE(form->Button3->isEnabled());
+  // A slice change during the spin leaves the spin alone.
+  form->Button10Click();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Button3->isEnabled(); }, 180000)) << "the spin did not end";
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "one spin took " << seconds << " s in the running window\n";
+  EXPECT_EQ(form->Spin().SpinStage(), 0);
+  for (int k = 1; k <= 9; ++k) EXPECT_EQ(form->Spin().ReelSpeed(k), 0.0f);
+  EXPECT_FALSE(form->AsyncTimer1->Enabled());
+  EXPECT_EQ(form->Label1->text(), "77.8719940185547");
+}
+
+}  // namespace
