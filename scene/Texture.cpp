@@ -448,6 +448,8 @@ void TGLTexture::DestroyHandle(RenderState& state) {
   needsBuild_ = true;
 }
 
+void TGLTexture::DeleteReleasedNames(RenderState& state) { DeleteUnused(state); }
+
 void TGLTexture::ContextGone(std::uint64_t contextId) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> lock(r.mutex);

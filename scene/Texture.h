@@ -166,6 +166,10 @@ class TGLTexture {
   // texture still shares it.
   void DestroyHandle(RenderState& state);
 
+  // Deletes the names whose last user went away in the context of state
+  // (current now). A view that is about to destroy its context calls this
+  // after its scene is gone, so the driver has no textures left to release.
+  static void DeleteReleasedNames(RenderState& state);
   // Drops every record of textures in the context with that id, without any
   // OpenGL call (RenderState calls this when it is reset or destroyed).
   static void ContextGone(std::uint64_t contextId);

@@ -52,6 +52,8 @@ class TextureTest : public testing::Test {
     ASSERT_TRUE(gl.ok()) << "no offscreen OpenGL context";
     caps = scene::TextureCaps::Query();
   }
+  // The test's textures are gone by now; their names go while the context is current.
+  void TearDown() override { TGLTexture::DeleteReleasedNames(state); }
 
   // Level-0 size of the texture bound now.
   std::pair<GLint, GLint> LevelSize(int level = 0) {
