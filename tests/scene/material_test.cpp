@@ -17,6 +17,7 @@
 #include "scene/Material.h"
 #include "scene/RenderContext.h"
 #include "scene/RenderState.h"
+#include "tests/scene/OffscreenViewSurface.h"
 #include "tests/scene/picture_bytes.h"
 #include "tests/support/OffscreenGL.h"
 
@@ -657,6 +658,44 @@ TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
   // the environment changes, and the material values that differ.
   EXPECT_LT(state.CallCount() - calls, 60u);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- The program's scene in the view ----
+
+class ProgramSceneTextures : public scene_test::ProgramView {
+ protected:
+  scene::TGLTexture& TextureOf(const char* name) { return scene->FindObject(name)->Material()->Texture; }
+};
+
+TEST_F(ProgramSceneTextures, FirstFrameBuildsTheVisibleTexturesOnlyAndSharesIdenticalOnes) {
+  ReportedErrors errors;
+  const std::uint64_t uploads = scene::TGLTexture::UploadCount();
+  ASSERT_TRUE(buffer.Render());
+  EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  for (const char* shown : {"GLCylinder1", "GLCylinder2", "GLCylinder5", "GLCylinder8", "panw", "katw", "pisw",
+                            "GLSprite1", "GLSpaceText2"})
+    EXPECT_NE(TextureOf(shown).Handle(), 0u) << shown;
+  for (const char* hidden : {"GLSpaceText1", "GLSphere1"}) {
+    EXPECT_EQ(TextureOf(hidden).Handle(), 0u) << hidden;
+    EXPECT_FALSE(TextureOf(hidden).Image().DecodeAttempted()) << hidden << " is hidden: its picture stays undecoded";
+  }
+  // Five reels share the blue strip's texture, four the green one, the two
+  // felt panels theirs: five images uploaded in all.
+  for (int k = 3; k <= 9; k += 2) EXPECT_EQ(TextureOf(("GLCylinder" + std::to_string(k)).c_str()).Handle(), TextureOf("GLCylinder1").Handle());
+  for (int k = 4; k <= 8; k += 2) EXPECT_EQ(TextureOf(("GLCylinder" + std::to_string(k)).c_str()).Handle(), TextureOf("GLCylinder2").Handle());
+  EXPECT_EQ(TextureOf("panw").Handle(), TextureOf("katw").Handle());
+  EXPECT_EQ(scene::TGLTexture::UploadCount(), uploads + 5);
+
+  // Later frames build nothing and repeat no state OpenGL already has.
+  buffer.State().SetVerifying(true);
+  const std::uint64_t redundant = buffer.State().RedundantCallCount();
+  camera->SetPositionCoord(2, 8.5f);
+  ASSERT_TRUE(buffer.Render());
+  EXPECT_EQ(scene::TGLTexture::UploadCount(), uploads + 5);
+  EXPECT_EQ(buffer.State().RedundantCallCount(), redundant);
+  EXPECT_TRUE(buffer.State().Verify().empty());
 }
 
 }  // namespace
