@@ -1,6 +1,6 @@
 // The demo's own window, built as main.cpp builds it and driven from inside:
 //
-//   app_frames_qtbench cycles <seconds per phase> <W>x<H> ...
+//   app_frames_qtbench cycles <seconds per phase> <rounds> <W>x<H> ...
 //       For each window size: the main-thread frame cycle of the full scene
 //       with the reels at 50, 10 and 5 slices, and of the floor: the same
 //       window and view drawing only clear + swap (the object tree hidden).
@@ -264,7 +264,7 @@ bool ParseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s cycles <seconds> <W>x<H>... | spin <W>x<H> [spins]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s cycles <seconds> <rounds> <W>x<H>... | spin <W>x<H> [spins]\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
@@ -274,7 +274,8 @@ int main(int argc, char** argv) {
 
   if (mode == "cycles") {
     const double seconds = std::atof(argv[2]);
-    for (int i = 3; i < argc; ++i) {
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
+    for (int i = 4; i < argc; ++i) {
       int w = 0, h = 0;
       if (!ParseSize(argv[i], w, h) || !harness.Resize(w, h)) {
         std::fprintf(stderr, "could not get a %s view\n", argv[i]);
@@ -282,7 +283,7 @@ int main(int argc, char** argv) {
       }
       // Full and floor alternate so that a change in the machine's load
       // touches both alike.
-      for (int round = 0; round < 2; ++round) {
+      for (int round = 0; round < rounds; ++round) {
         harness.CyclePhase("full", 50, seconds);
         harness.CyclePhase("floor", 50, seconds);
         harness.CyclePhase("full", 10, seconds);

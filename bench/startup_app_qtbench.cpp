@@ -31,12 +31,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::int64_t built = bench::MonotonicNanoseconds();
+  const long peakBuilt = bench::StatusKiB("VmHWM");
 
   std::int64_t firstFrame = 0;
-  long frames = 0;
+  long frames = 0, peakFirstFrame = 0;
   auto handler = form->GLSceneViewer1->AfterRender;
   form->GLSceneViewer1->AfterRender = [&](app::TGLSceneViewer* sender) {
-    if (!firstFrame) firstFrame = bench::MonotonicNanoseconds();
+    if (!firstFrame) {
+      firstFrame = bench::MonotonicNanoseconds();
+      peakFirstFrame = bench::StatusKiB("VmHWM");
+    }
     ++frames;
     if (handler) handler(sender);
   };
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(static_cast<int>(hold * 1000), form.get(), [&] { form->CloseDemo(); });
   const int code = application.exec();
   const long peak = bench::StatusKiB("VmHWM");
+  const long resident = bench::StatusKiB("VmRSS");
   const int viewWidth = form->GLSceneViewer1->Buffer().DeviceWidth();
   const int viewHeight = form->GLSceneViewer1->Buffer().DeviceHeight();
   form.reset();
@@ -52,7 +57,9 @@ int main(int argc, char** argv) {
   auto ms = [&](std::int64_t t) { return t ? (t - launched) / 1e6 : -1.0; };
   std::printf(
       "{\"bench\":\"startup\",\"program\":\"app\",\"main_ms\":%.2f,\"built_ms\":%.2f,\"first_frame_ms\":%.2f,"
-      "\"frames\":%ld,\"view\":\"%dx%d\",\"vmhwm_kib\":%ld}\n",
-      ms(mainEntered), ms(built), ms(firstFrame), frames, viewWidth, viewHeight, peak);
+      "\"frames\":%ld,\"view\":\"%dx%d\",\"vmhwm_built_kib\":%ld,\"vmhwm_first_frame_kib\":%ld,"
+      "\"vmrss_kib\":%ld,\"vmhwm_kib\":%ld}\n",
+      ms(mainEntered), ms(built), ms(firstFrame), frames, viewWidth, viewHeight, peakBuilt, peakFirstFrame,
+      resident, peak);
   return code == 0 && firstFrame ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 namespace {
 
 std::int64_t firstFrame = 0;
+long peakFirstFrame = 0;
 
 class ClearWindow : public QWindow {
  public:
@@ -52,7 +53,10 @@ class ClearWindow : public QWindow {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     context_.swapBuffers(this);
     context_.doneCurrent();
-    if (!firstFrame) firstFrame = bench::MonotonicNanoseconds();
+    if (!firstFrame) {
+      firstFrame = bench::MonotonicNanoseconds();
+      peakFirstFrame = bench::StatusKiB("VmHWM");
+    }
   }
 
  private:
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   window->CreateContext();
   top.setWindowState(Qt::WindowMaximized);
   const std::int64_t built = bench::MonotonicNanoseconds();
+  const long peakBuilt = bench::StatusKiB("VmHWM");
   top.show();
   QTimer::singleShot(static_cast<int>(hold * 1000), &app, [] { QCoreApplication::quit(); });
   app.exec();
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
   auto ms = [&](std::int64_t t) { return t ? (t - launched) / 1e6 : -1.0; };
   std::printf(
       "{\"bench\":\"startup\",\"program\":\"floor\",\"main_ms\":%.2f,\"built_ms\":%.2f,\"first_frame_ms\":%.2f,"
-      "\"vmhwm_kib\":%ld}\n",
-      ms(mainEntered), ms(built), ms(firstFrame), bench::StatusKiB("VmHWM"));
+      "\"vmhwm_built_kib\":%ld,\"vmhwm_first_frame_kib\":%ld,\"vmrss_kib\":%ld,\"vmhwm_kib\":%ld}\n",
+      ms(mainEntered), ms(built), ms(firstFrame), peakBuilt, peakFirstFrame, bench::StatusKiB("VmRSS"),
+      bench::StatusKiB("VmHWM"));
   return firstFrame ? 0 : 1;
 }

@@ -15,6 +15,10 @@ if [[ "${1:-}" == "--assets" ]]; then
   # Only needed to regenerate the pictures, never to build.
   packages+=(librsvg2-bin python3-pil python3-numpy libjpeg-turbo-progs fonts-urw-base35)
 fi
+if [[ "${1:-}" == "--bench" ]]; then
+  # The benchmarks' plot, and the renderer named in their results.
+  packages+=(python3-pil mesa-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

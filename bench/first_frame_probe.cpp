@@ -1,0 +1,96 @@
+// What the first frame of the program's scene costs, apart from any window:
+// a fresh offscreen context and the scene loaded as the window loads it, then
+// the first and the second frame, timed, with the growth of the peak resident
+// memory over the first frame and the pictures decoded in it.
+//
+//   first_frame_probe <what>
+//     all            every object as the window shows it
+//     none           the object tree hidden: clear, camera and lights only
+//     only_<name>    one child of Objects alone
+//
+// Run each case in a fresh process: the peak memory of a process never falls,
+// and the renderer compiles its shaders once per context.
+// Prints one JSON line. Needs no display.
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "assets/Pictures.h"
+#include "bench/ProcessFigures.h"
+#include "scene/Camera.h"
+#include "scene/Definition.h"
+#include "scene/PictureData.h"
+#include "scene/SceneBuffer.h"
+#include "scene/SceneLoader.h"
+#include "tests/support/OffscreenGL.h"
+
+namespace {
+
+class Surface : public scene::ViewSurface {
+ public:
+  Surface(int w, int h) : gl(w, h) {}
+  bool MakeCurrent() override {
+    gl.MakeCurrent();
+    return true;
+  }
+  void DoneCurrent() override {}
+  void SwapBuffers() override { glFinish(); }
+  int BlueBits() const override { return 8; }
+  void Invalidate() override {}
+  testing_support::OffscreenGL gl;
+};
+
+double Ms(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "all";
+  std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
+  std::stringstream text;
+  text << in.rdbuf();
+  const scene::DefNode form = scene::ParseDefinition(text.str());
+  const scene::DefNode* node = form.FindChild("GLScene1");
+  if (!node) return 1;
+
+  const long peakStart = bench::StatusKiB("VmHWM");
+  const std::int64_t t0 = bench::MonotonicNanoseconds();
+  Surface surface(1280, 1024);
+  if (!surface.gl.ok()) {
+    std::fprintf(stderr, "no offscreen OpenGL context\n");
+    return 1;
+  }
+  const std::int64_t t1 = bench::MonotonicNanoseconds();
+  const long peakContext = bench::StatusKiB("VmHWM");
+  auto scene = scene::LoadScene(*node, [](const std::string& n) { return assets::PictureRecord(n); });
+  scene::TGLSceneBuffer buffer(&surface);
+  buffer.Resize(1280, 1024, 1.0);
+  buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
+  scene::TGLBaseSceneObject* objects = scene->FindObject("Objects");
+  if (what == "none") objects->SetVisible(false);
+  if (what.rfind("only_", 0) == 0)
+    for (const auto& child : objects->Children()) child->SetVisible(child->Name() == what.substr(5));
+  const std::int64_t t2 = bench::MonotonicNanoseconds();
+  const long peakLoaded = bench::StatusKiB("VmHWM");
+  const std::uint64_t decodesBefore = scene::PictureData::DecodeCount();
+
+  buffer.Render();
+  const std::int64_t t3 = bench::MonotonicNanoseconds();
+  const long peakFirst = bench::StatusKiB("VmHWM");
+  const std::uint64_t decodes = scene::PictureData::DecodeCount() - decodesBefore;
+  buffer.Render();
+  const std::int64_t t4 = bench::MonotonicNanoseconds();
+
+  std::printf(
+      "{\"bench\":\"first_frame\",\"what\":\"%s\",\"context_ms\":%.2f,\"load_ms\":%.2f,\"first_frame_ms\":%.2f,"
+      "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"peak_context_kib\":%ld,\"peak_load_kib\":%ld,"
+      "\"peak_first_frame_kib\":%ld,\"peak_kib\":%ld}\n",
+      what.c_str(), Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes),
+      peakContext - peakStart, peakLoaded - peakContext, peakFirst - peakLoaded, bench::StatusKiB("VmHWM"));
+  return 0;
+}

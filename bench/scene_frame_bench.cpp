@@ -1,0 +1,121 @@
+// Cost of drawing the program's scene without any window: one frame on the
+// offscreen context, waited for with glFinish, so the figure is the renderer's
+// own work (sending and rasterising) with no present and no toolkit.
+//
+//   BM_Frame/<what>/<width>/<height>
+//     full    the whole scene as the window shows it (reels at 50 slices)
+//     floor   the object tree hidden: clear, camera and lights only
+//     slices5, slices10   the whole scene with the reels as prisms
+//     only_<name>         one child of Objects alone (the others hidden),
+//                         to see which object the time goes to
+//
+// Runs on the offscreen context; needs no display.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "assets/Pictures.h"
+#include "scene/Camera.h"
+#include "scene/Cylinder.h"
+#include "scene/Definition.h"
+#include "scene/SceneBuffer.h"
+#include "scene/SceneLoader.h"
+#include "tests/support/OffscreenGL.h"
+
+namespace {
+
+const scene::DefNode& SceneNode() {
+  static const scene::DefNode form = [] {
+    std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
+    if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
+    std::stringstream text;
+    text << in.rdbuf();
+    return scene::ParseDefinition(text.str());
+  }();
+  const scene::DefNode* node = form.FindChild("GLScene1");
+  if (!node) throw std::runtime_error("no GLScene1 in the window definition");
+  return *node;
+}
+
+class Surface : public scene::ViewSurface {
+ public:
+  Surface(int w, int h) : gl(w, h) {}
+  bool MakeCurrent() override {
+    gl.MakeCurrent();
+    return true;
+  }
+  void DoneCurrent() override {}
+  void SwapBuffers() override { glFinish(); }
+  int BlueBits() const override { return 8; }
+  void Invalidate() override {}
+  testing_support::OffscreenGL gl;
+};
+
+void BM_Frame(benchmark::State& state, std::string what) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Surface surface(w, h);
+  if (!surface.gl.ok()) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  auto scene = scene::LoadScene(SceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
+  scene::TGLSceneBuffer buffer(&surface);
+  buffer.Resize(w, h, 1.0);
+  buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
+  scene::TGLBaseSceneObject* objects = scene->FindObject("Objects");
+  // The first frame builds the textures with every object shown.
+  buffer.Render();
+  if (what == "floor") objects->SetVisible(false);
+  if (what == "slices5" || what == "slices10")
+    for (int k = 1; k <= 9; ++k)
+      if (auto* c = dynamic_cast<scene::TGLCylinder*>(scene->FindObject("GLCylinder" + std::to_string(k))))
+        c->SetSlices(what == "slices5" ? 5 : 10);
+  if (what.rfind("only_", 0) == 0) {
+    const std::string name = what.substr(5);
+    for (const auto& child : objects->Children()) child->SetVisible(child->Name() == name);
+  }
+  scene::TGLBaseSceneObject* text = scene->FindObject("GLSpaceText2");
+  buffer.Render();
+  for (auto _ : state) {
+    // The idle animation turns the text every frame in the program.
+    if (text) text->SetTurnAngle(text->TurnAngle() + 1.0f);
+    if (!buffer.Render()) {
+      state.SkipWithError(("frame failed: " + buffer.LastError()).c_str());
+      return;
+    }
+  }
+  state.counters["pixels"] = double(w) * h;
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{640, 480}, {1024, 768}, {1280, 1024}, {1920, 1080}})
+    b->Args({w, h});
+  b->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+void GoalSize(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"})->Args({1280, 1024})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+BENCHMARK_CAPTURE(BM_Frame, full, std::string("full"))->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Frame, floor, std::string("floor"))->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Frame, slices10, std::string("slices10"))->Apply(GoalSize);
+BENCHMARK_CAPTURE(BM_Frame, slices5, std::string("slices5"))->Apply(GoalSize);
+#define ONLY(name) BENCHMARK_CAPTURE(BM_Frame, only_##name, std::string("only_" #name))->Apply(GoalSize)
+ONLY(GLCylinder1);
+ONLY(GLCylinder2);
+ONLY(panw);
+ONLY(katw);
+ONLY(pisw);
+ONLY(GLSpaceText2);
+ONLY(GLSprite1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
