@@ -10,8 +10,16 @@
 //
 // Run each case in a fresh process: the peak memory of a process never falls,
 // and the renderer compiles its shaders once per context.
+//
+// The texture builds inside the first frame are timed by wrappers around
+// gluScaleImage (fitting a picture to powers of two) and glTexImage2D (the
+// upload, with the mipmaps the renderer generates from it); the upload's
+// wrapper waits with glFinish so that the generation is counted where it is
+// caused, not in whichever frame happens to flush it.
 // Prints one JSON line. Needs no display.
 #include <GL/gl.h>
+#include <GL/glu.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,6 +36,37 @@
 #include "scene/SceneBuffer.h"
 #include "scene/SceneLoader.h"
 #include "tests/support/OffscreenGL.h"
+
+namespace {
+
+std::int64_t scaleNs = 0, uploadNs = 0;
+int scales = 0, uploads = 0;
+
+}  // namespace
+
+extern "C" {
+
+GLint gluScaleImage(GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, const void* in, GLsizei wOut,
+                    GLsizei hOut, GLenum typeOut, GLvoid* out) {
+  static const auto real = reinterpret_cast<decltype(&::gluScaleImage)>(dlsym(RTLD_NEXT, "gluScaleImage"));
+  const std::int64_t t = bench::MonotonicNanoseconds();
+  const GLint r = real(format, wIn, hIn, typeIn, in, wOut, hOut, typeOut, out);
+  scaleNs += bench::MonotonicNanoseconds() - t;
+  ++scales;
+  return r;
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                  GLenum format, GLenum type, const void* pixels) {
+  static const auto real = reinterpret_cast<decltype(&::glTexImage2D)>(dlsym(RTLD_NEXT, "glTexImage2D"));
+  const std::int64_t t = bench::MonotonicNanoseconds();
+  real(target, level, internalFormat, w, h, border, format, type, pixels);
+  glFinish();
+  uploadNs += bench::MonotonicNanoseconds() - t;
+  ++uploads;
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -88,9 +127,11 @@ int main(int argc, char** argv) {
 
   std::printf(
       "{\"bench\":\"first_frame\",\"what\":\"%s\",\"context_ms\":%.2f,\"load_ms\":%.2f,\"first_frame_ms\":%.2f,"
-      "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"peak_context_kib\":%ld,\"peak_load_kib\":%ld,"
+      "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"scales\":%d,\"scale_ms\":%.2f,\"uploads\":%d,"
+      "\"upload_ms\":%.2f,\"peak_context_kib\":%ld,\"peak_load_kib\":%ld,"
       "\"peak_first_frame_kib\":%ld,\"peak_kib\":%ld}\n",
-      what.c_str(), Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes),
+      what.c_str(), Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes), scales,
+      scaleNs / 1e6, uploads, uploadNs / 1e6,
       peakContext - peakStart, peakLoaded - peakContext, peakFirst - peakLoaded, bench::StatusKiB("VmHWM"));
   return 0;
 }

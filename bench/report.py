@@ -317,10 +317,12 @@ def main():
 
     if first:
         md += ["## First frame of a fresh context, offscreen 1280x1024", "",
-               "| objects drawn | first frame ms | second frame ms | pictures decoded | peak growth over the first frame MiB |",
-               "|---|---|---|---|---|"]
+               "| objects drawn | first frame ms | of it: gluScaleImage ms (calls) | of it: upload + mipmaps ms (calls) "
+               "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
+               "|---|---|---|---|---|---|---|"]
         for r in first:
-            md.append(f"| {r['what']} | {fmt(r['first_frame_ms'], 1)} | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
+            md.append(f"| {r['what']} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
+                      f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
                       f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")
         md.append("")
 
