@@ -7,7 +7,8 @@ if [[ -z "$display_num" ]]; then
     if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display_num=$n; break; fi
   done
 fi
-Xvfb ":$display_num" -screen 0 "${QUARLEN_XVFB_SCREEN:-1280x1024x24}" -noreset -nolisten tcp >/dev/null 2>&1 &
+# No key auto-repeat: a key left down by a killed test must not type on by itself.
+Xvfb ":$display_num" -screen 0 "${QUARLEN_XVFB_SCREEN:-1280x1024x24}" -noreset -nolisten tcp -ardelay 2000000 -arinterval 2000000 >/dev/null 2>&1 &
 xvfb_pid=$!
 cleanup() { kill "$wm_pid" 2>/dev/null || true; kill "$xvfb_pid" 2>/dev/null || true; wait 2>/dev/null || true; }
 wm_pid=0

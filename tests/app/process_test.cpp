@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+// Last: Xlib's macros (Bool, Status, None) clash with the toolkit's headers.
+#include <X11/Xlib.h>
+
 namespace {
 
 const char* kTitle = "quarlendemo - VeltranoLabs";
@@ -15,10 +18,21 @@ const char* kTitle = "quarlendemo - VeltranoLabs";
 // (it reports a failure when the focus briefly sits on the root window, or
 // when the window goes away during a key release), so callers judge by what
 // the demo does.
+// xdotool dies of an X error when the window it types to goes away in the
+// middle of a key combination, leaving keys (Alt of Alt+F4) held down.
+void ReleaseKeys() {
+  QProcess::execute("xdotool", {"keyup", "alt", "F4", "Escape", "Return", "Tab", "space"});
+}
+
 void Xdotool(const QStringList& args) {
   QProcess p;
   p.start("xdotool", args);
-  p.waitForFinished(20000);
+  if (!p.waitForFinished(20000)) {
+    // Killed half-way, it may leave a key held down for the server to repeat.
+    p.kill();
+    p.waitForFinished(2000);
+    ReleaseKeys();
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
@@ -33,15 +47,37 @@ bool WaitForWindow() {
   return false;
 }
 
+// Asks the window manager to close the demo's window, as its close button
+// does: an EWMH _NET_CLOSE_WINDOW request to the root window.
+void WindowManagerClose() {
+  QProcess search;
+  search.start("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle});
+  search.waitForFinished(5000);
+  const Window window = search.readAllStandardOutput().trimmed().toULong();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(window, 0u);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = CurrentTime;
+  e.xclient.data.l[1] = 2;  // from a pager or task bar
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(display);
+  XCloseDisplay(display);
+}
+
 struct CloseCase {
   const char* name;
-  QStringList closeCommand;  // xdotool arguments after the window is found
+  QStringList closeCommand;  // xdotool arguments; empty: the window manager's close
 };
 
 TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
   const CloseCase cases[] = {
       {"Esc", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
-      {"window manager close (Alt+F4)", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "alt+F4"}},
+      {"window manager close", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,7 +90,11 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Xdotool(c.closeCommand);
+    if (c.closeCommand.isEmpty())
+      WindowManagerClose();
+    else
+      Xdotool(c.closeCommand);
+    ReleaseKeys();
     ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
     EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
@@ -84,8 +124,8 @@ TEST(Process, OpenGLBelowOnePointOneIsRefused) {
   ASSERT_TRUE(demo.waitForStarted(10000));
   // The refusal is shown in a message box; close it.
   for (int i = 0; i < 30 && demo.state() != QProcess::NotRunning && !demo.waitForFinished(500); ++i)
-    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", "quarlendemo", "windowactivate", "--sync", "key",
-             "Return"});
+    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", "^quarlendemo$", "windowactivate", "--sync",
+             "key", "Return"});
   ASSERT_EQ(demo.state(), QProcess::NotRunning);
   EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << "no crash";
   EXPECT_NE(demo.exitCode(), 0);
