@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "scene/Camera.h"
+#include "scene/ErrorReport.h"
 #include "scene/Scene.h"
 #include "scene/SceneBuffer.h"
 
@@ -150,6 +151,9 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
   window_->Buffer().AfterRender = [this] {
     if (AfterRender) AfterRender(this);
   };
+  // A frame ended by an OpenGL error goes to the same standard report as
+  // every other error the program survives.
+  window_->Buffer().OnError = [](const std::string& text) { scene::ReportError(text); };
 }
 
 TGLSceneViewer::~TGLSceneViewer() = default;

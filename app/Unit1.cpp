@@ -55,6 +55,8 @@ TShiftState ShiftOf(const QKeyEvent* e) {
 
 }  // namespace
 
+TForm1* Form1 = nullptr;
+
 TForm1::TForm1(const scene::DefNode& definition) {
   setAttribute(Qt::WA_NativeWindow);
   FormLoader::Load(*this, definition);

@@ -134,4 +134,7 @@ class TForm1 : public QWidget {
   std::unique_ptr<interaction::SceneToggles> toggles_;
 };
 
+// The main window, once built (null before and after).
+extern TForm1* Form1;
+
 }  // namespace app

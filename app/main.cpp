@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, QStringLiteral("quarlendemo"), QString::fromUtf8(e.what()));
     return 1;
   }
+  app::Form1 = form.get();
   form->show();
   const int code = application.exec();
+  app::Form1 = nullptr;
   form.reset();
   return code;
 }
