@@ -404,6 +404,39 @@ void BM_FrameCalls(benchmark::State& state, Variant variant) {
   state.counters["record_redundant"] = (f.buffer.State().RedundantCallCount() - recordRedundantBefore) / n;
   state.counters["record_errors"] = static_cast<double>(f.buffer.State().Verify().size());
 }
+// The layer itself: one deliberate repeat in each watched category must be
+// counted, or a zero above would prove nothing (for instance if the program's
+// calls had bypassed the layer).
+void BM_LayerCatchesRepeats(benchmark::State& state) {
+  testing_support::OffscreenGL gl(64, 64);
+  if (!gl.ok()) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  const GLfloat red[4] = {1, 0, 0, 1};
+  for (auto _ : state) {
+    record.ResetCounts();
+    glEnable(GL_LIGHTING);   // off in a new context
+    glEnable(GL_LIGHTING);   // repeat
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture);  // repeat
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);  // repeat
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);  // repeat
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+  glDeleteTextures(1, &texture);
+  for (int c = 0; c < kOther; ++c) state.counters[std::string(kCategoryNames[c]) + "_redundant"] = record.redundant[c];
+}
+BENCHMARK(BM_LayerCatchesRepeats)->Iterations(1);
+
 BENCHMARK_CAPTURE(BM_FrameCalls, steady, kSteady)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameCalls, spin_tick, kSpinTick)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameCalls, light2_on, kLight2On)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -213,11 +213,19 @@ def main():
         })
 
     # Redundant state calls.
+    self_check = [b for b in calls if b["name"].startswith("BM_LayerCatchesRepeats")]
+    calls = [b for b in calls if b["name"].startswith("BM_FrameCalls")]
     if calls:
         worst = max(b.get("redundant_watched", 0) for b in calls)
+        # The zero counts only when the layer saw the program's calls and
+        # caught one deliberate repeat in each watched category.
+        layer_ok = bool(self_check) and all(
+            self_check[0].get(c + "_redundant") == 1 for c in ("enable", "bind", "material", "texenv")) and all(
+            b.get("enable_calls", 0) > 0 and b.get("bind_calls", 0) > 0 for b in calls)
         goals.append({
-            "figure": "redundant enable/bind/material/texture-environment calls per steady frame",
-            "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0,
+            "figure": "redundant enable/bind/material/texture-environment calls per steady frame"
+                      + ("" if layer_ok else " (recording layer NOT verified)"),
+            "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0 and layer_ok,
         })
 
     # Cost against pixels: the growth from the smallest to the largest size
