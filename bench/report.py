@@ -329,7 +329,8 @@ def main():
                "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
                "|---|---|---|---|---|---|---|"]
         for r in first:
-            md.append(f"| {r['what']} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
+            what = r["what"] + (" (what-if: mipmaps built on the CPU)" if r.get("mipmaps", "renderer") != "renderer" else "")
+            md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
                       f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
                       f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")
         md.append("")
