@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,14 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
 }  // extern "C"
 
 namespace {
+
+// CPU time of the whole process (the renderer's threads included), in ms: on
+// a shared machine the work a frame takes, whatever else is running.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 void Wait(int ms) {
   QEventLoop loop;
@@ -159,7 +168,9 @@ class Harness {
     Wait(300);  // settle: textures built, caches warm
     meter_.Reset();
     times.Reset();
+    const double cpu0 = ProcessCpuMs();
     Wait(static_cast<int>(seconds * 1000));
+    const double cpu = ProcessCpuMs() - cpu0;
     meter_.drive = false;
     const FrameTimes t = times;
     const FrameMeter m = meter_;
@@ -171,9 +182,9 @@ class Harness {
     std::printf(
         "{\"bench\":\"frame_cycle\",\"width\":%d,\"height\":%d,\"view\":\"%s\",\"slices\":%d,\"frames\":%ld,"
         "\"cycle_ms\":%.4f,\"draw_ms\":%.4f,\"finish_ms\":%.4f,\"present_ms\":%.4f,\"rest_ms\":%.4f,"
-        "\"swaps_seen\":%ld}\n",
+        "\"swaps_seen\":%ld,\"cpu_ms\":%.4f}\n",
         b.DeviceWidth(), b.DeviceHeight(), view, slices, m.frames, cycle, draw, finish, present,
-        cycle - draw - finish - present, t.swaps);
+        cycle - draw - finish - present, t.swaps, m.frames ? cpu / m.frames : -1);
     std::fflush(stdout);
   }
 
@@ -202,8 +213,10 @@ class Harness {
     meter_.Reset();
     times.Reset();
     const std::int64_t started = bench::MonotonicNanoseconds();
+    const double cpu0 = ProcessCpuMs();
     QTest::mouseClick(spin, Qt::LeftButton);
     loop.exec();
+    const double cpu = ProcessCpuMs() - cpu0;
     spin->removeEventFilter(&watch);
     const FrameMeter m = meter_;
     const FrameTimes t = times;
@@ -215,10 +228,10 @@ class Harness {
         "{\"bench\":\"spin\",\"width\":%d,\"height\":%d,\"wall_ms\":%.1f,\"ticks\":%ld,\"frames\":%ld,"
         "\"ms_per_tick\":%.4f,\"frames_per_tick\":%.4f,\"floor_cycle_ms\":%.4f,\"full_cycle_ms\":%.4f,"
         "\"floor_spin_ms\":%.1f,\"ratio_to_floor\":%.4f,\"ratio_to_6501ms\":%.4f,"
-        "\"draw_ms\":%.4f,\"finish_ms\":%.4f,\"present_ms\":%.4f}\n",
+        "\"draw_ms\":%.4f,\"finish_ms\":%.4f,\"present_ms\":%.4f,\"cpu_ms_per_tick\":%.4f}\n",
         b.DeviceWidth(), b.DeviceHeight(), wall, ticks_, m.frames, ticks_ ? wall / ticks_ : -1,
         ticks_ ? double(m.frames) / ticks_ : -1, floorCycleMs, fullCycleMs, floorSpin, wall / floorSpin,
-        wall / 6501.0, t.draw / 1e6 / n, t.finish / 1e6 / n, t.present / 1e6 / n);
+        wall / 6501.0, t.draw / 1e6 / n, t.finish / 1e6 / n, t.present / 1e6 / n, ticks_ ? cpu / ticks_ : -1);
     std::fflush(stdout);
   }
 

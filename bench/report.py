@@ -70,7 +70,8 @@ def frame_cycle_table(cycles):
     for key, rs in groups.items():
         table[key] = {
             field: median([r[field] for r in rs])
-            for field in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms")
+            for field in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms", "cpu_ms")
+            if all(field in r for r in rs)
         }
         table[key]["rounds"] = len(rs)
         table[key]["frames"] = sum(r["frames"] for r in rs)
@@ -251,10 +252,10 @@ def main():
     with open(results / "frame_cycles.csv", "w", newline="") as f:
         wr = csv.writer(f)
         wr.writerow(["width", "height", "pixels", "view", "slices", "rounds", "frames", "cycle_ms", "draw_ms",
-                     "finish_ms", "present_ms", "rest_ms"])
+                     "finish_ms", "present_ms", "rest_ms", "process_cpu_ms"])
         for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2], -kv[0][3])):
             wr.writerow([w, h, w * h, view, slices, v["rounds"], v["frames"]] +
-                        [fmt(v[k], 4) for k in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms")])
+                        [fmt(v.get(k), 4) for k in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms", "cpu_ms")])
 
     summary = {"machine": machine, "format": fmt_lines[0]["description"] if fmt_lines else None, "goals": goals,
                "view_choice": views, "spins": spins, "startup": startup, "first_frame": first}
@@ -291,24 +292,27 @@ def main():
                "Median over the rounds. draw: glClear to the swap (sending the frame); finish: a glFinish before the "
                "swap (the software rasteriser completing the frame); present: the swap; rest: the main thread "
                "between frames (events, labels, ticks).", "",
-               "| size | view | slices | cycle ms | draw | finish | present | rest | vs floor |",
-               "|---|---|---|---|---|---|---|---|---|"]
+               "| size | view | slices | cycle ms | draw | finish | present | rest | vs floor | process CPU ms | CPU vs floor |",
+               "|---|---|---|---|---|---|---|---|---|---|---|"]
         for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2] != "floor", -kv[0][3])):
             fl = table.get((w, h, "floor", 50))
             md.append(f"| {w}x{h} | {view} | {slices if view == 'full' else '-'} | {fmt(v['cycle_ms'])} | "
                       f"{fmt(v['draw_ms'])} | {fmt(v['finish_ms'])} | {fmt(v['present_ms'])} | {fmt(v['rest_ms'])} | "
-                      f"{fmt(ratio(v['cycle_ms'], fl['cycle_ms']) if fl else None)} |")
+                      f"{fmt(ratio(v['cycle_ms'], fl['cycle_ms']) if fl else None)} | {fmt(v.get('cpu_ms'))} | "
+                      f"{fmt(ratio(v.get('cpu_ms'), fl.get('cpu_ms')) if fl else None)} |")
         md.append("")
         if plotted:
             md += ["![frame cycle against window pixels](frame_cycle_vs_pixels.png)", ""]
 
     if spins:
         md += ["## Spins", "", "| size | wall ms | ticks | frames | ms per tick | frames per tick | floor cycle ms | "
-               "full cycle ms | vs 6501 x floor | vs 6.501 s |", "|---|---|---|---|---|---|---|---|---|---|"]
+               "full cycle ms | vs 6501 x floor | vs 6.501 s | process CPU ms per tick |",
+               "|---|---|---|---|---|---|---|---|---|---|---|"]
         for s in spins:
             md.append(f"| {s['width']}x{s['height']} | {fmt(s['wall_ms'], 0)} | {s['ticks']} | {s['frames']} | "
                       f"{fmt(s['ms_per_tick'], 3)} | {fmt(s['frames_per_tick'], 3)} | {fmt(s['floor_cycle_ms'], 3)} | "
-                      f"{fmt(s['full_cycle_ms'], 3)} | {fmt(s['ratio_to_floor'])} | {fmt(s['ratio_to_6501ms'])} |")
+                      f"{fmt(s['full_cycle_ms'], 3)} | {fmt(s['ratio_to_floor'])} | {fmt(s['ratio_to_6501ms'])} | "
+                      f"{fmt(s.get('cpu_ms_per_tick'), 3)} |")
         md.append("")
 
     if app and bare:
