@@ -98,7 +98,21 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     return QWindow::event(e);
   }
   void exposeEvent(QExposeEvent*) override {
-    if (isExposed()) Paint();
+    if (!isExposed()) {
+      shownSize_ = QSize();  // hidden or minimised: what was shown is gone
+      return;
+    }
+    // Once a frame of this size is on screen, an exposed part (the readout
+    // labels above the view uncover some whenever their text gets shorter)
+    // joins the frame already asked for instead of drawing one of its own:
+    // during a spin these extra frames were one in thirty. The first frame,
+    // and the first after a resize, are drawn at once, so no undrawn view is
+    // ever shown.
+    if (shownSize_ == size()) {
+      Invalidate();
+      return;
+    }
+    Paint();
   }
   void resizeEvent(QResizeEvent*) override {
     buffer_.Resize(int(width() * devicePixelRatio()), int(height() * devicePixelRatio()), devicePixelRatio());
@@ -131,7 +145,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
  private:
   void Paint() {
     if (!context_ || !isExposed() || width() <= 0 || height() <= 0) return;
-    buffer_.Render();
+    if (buffer_.Render()) shownSize_ = size();
   }
 
   TGLSceneViewer* owner_;
@@ -139,6 +153,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
   bool leftCaptured_ = false;
+  QSize shownSize_;  // size of the last frame completed while exposed; empty: none
 };
 
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {

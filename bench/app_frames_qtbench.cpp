@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -132,6 +133,8 @@ class Harness {
       if (tick) tick(t);
     });
     objects_ = form_->GLScene1->FindObject("Objects");
+    // Expose events of the view each draw a frame of their own.
+    form_->GLSceneViewer1->NativeWindow()->installEventFilter(&exposeCount_);
     // A window of exactly the size asked for, not maximised.
     form_->setWindowState(Qt::WindowNoState);
     form_->show();
@@ -210,6 +213,7 @@ class Harness {
     spin->installEventFilter(&watch);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);  // a spin that never ends must not hang the run
     ticks_ = 0;
+    exposeCount_.count = 0;
     meter_.Reset();
     times.Reset();
     const std::int64_t started = bench::MonotonicNanoseconds();
@@ -228,10 +232,10 @@ class Harness {
         "{\"bench\":\"spin\",\"width\":%d,\"height\":%d,\"wall_ms\":%.1f,\"ticks\":%ld,\"frames\":%ld,"
         "\"ms_per_tick\":%.4f,\"frames_per_tick\":%.4f,\"floor_cycle_ms\":%.4f,\"full_cycle_ms\":%.4f,"
         "\"floor_spin_ms\":%.1f,\"ratio_to_floor\":%.4f,\"ratio_to_6501ms\":%.4f,"
-        "\"draw_ms\":%.4f,\"finish_ms\":%.4f,\"present_ms\":%.4f,\"cpu_ms_per_tick\":%.4f}\n",
+        "\"draw_ms\":%.4f,\"finish_ms\":%.4f,\"present_ms\":%.4f,\"cpu_ms_per_tick\":%.4f,\"exposes\":%ld}\n",
         b.DeviceWidth(), b.DeviceHeight(), wall, ticks_, m.frames, ticks_ ? wall / ticks_ : -1,
         ticks_ ? double(m.frames) / ticks_ : -1, floorCycleMs, fullCycleMs, floorSpin, wall / floorSpin,
-        wall / 6501.0, t.draw / 1e6 / n, t.finish / 1e6 / n, t.present / 1e6 / n, ticks_ ? cpu / ticks_ : -1);
+        wall / 6501.0, t.draw / 1e6 / n, t.finish / 1e6 / n, t.present / 1e6 / n, ticks_ ? cpu / ticks_ : -1, exposeCount_.count);
     std::fflush(stdout);
   }
 
@@ -265,6 +269,16 @@ class Harness {
     std::function<void()> f_;
   };
 
+  class ExposeCount : public QObject {
+   public:
+    long count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Expose) ++count;
+      return false;
+    }
+  };
+
+  ExposeCount exposeCount_;  // before the form: the form's view outlives no filter
   std::unique_ptr<app::TForm1> form_;
   scene::TGLBaseSceneObject* objects_ = nullptr;
   FrameMeter meter_;
