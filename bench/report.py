@@ -151,7 +151,8 @@ def plot(table, out):
             d.line(pts, fill=colour, width=3)
         for p in pts:
             d.ellipse([p[0] - 4, p[1] - 4, p[0] + 4, p[1] + 4], fill=colour)
-        ly = top + 5 + 20 * i
+        # The legend sits in the band between the floor and the scene's lines.
+        ly = py(ymax * 0.42) + 20 * i
         d.line([(W - 260, ly + 8), (W - 230, ly + 8)], fill=colour, width=3)
         d.text((W - 222, ly), label, fill="black", font=small)
     img.save(out)
