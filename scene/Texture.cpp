@@ -1,5 +1,7 @@
 #include "scene/Texture.h"
 
+#include "scene/ImageScale.h"
+
 #include <GL/glext.h>
 #include <GL/glu.h>
 
@@ -407,13 +409,9 @@ GLuint TGLTexture::BuildTexture(RenderState& state, const TextureCaps& caps) {
   const std::uint8_t* pixels = rgba.data();
   if (texWidth != width || texHeight != height) {
     scaled.resize(std::size_t(texWidth) * texHeight * 4);
-    const GLint err = gluScaleImage(GL_RGBA, width, height, GL_UNSIGNED_BYTE, rgba.data(), texWidth, texHeight,
-                                    GL_UNSIGNED_BYTE, scaled.data());
-    if (err != 0) {
-      ReportError(owner_ + ": picture could not be rescaled: " +
-                  reinterpret_cast<const char*>(gluErrorString(static_cast<GLenum>(err))));
-      return dropImage();
-    }
+    // Our own separable scaler: same kernels as GLU's (linear when growing,
+    // box when shrinking) at a fraction of its time on the first frame's path.
+    ScaleImageRGBA(rgba.data(), width, height, scaled.data(), texWidth, texHeight);
     pixels = scaled.data();
   }
 
