@@ -1,0 +1,34 @@
+// JPEG files through the decoder behind texture building: the header scan
+// that gives a picture its size at load time, then the full libjpeg decode
+// with the error manager that must hand control back instead of exiting.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/ImageDecoder.h"
+#include "tests/fuzz/FuzzChecks.h"
+
+using fuzz_checks::Require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::uint8_t> file(data, data + size);
+  int width = 0, height = 0;
+  try {
+    scene::ImageDecoder::ReadJpegSize(file, width, height);
+  } catch (const scene::ImageError&) {
+    return 0;  // refused at load time: the program never decodes it
+  }
+  Require(width > 0 && height > 0, "an accepted JPEG header has a positive size");
+  if (static_cast<long long>(width) * height > scene::ImageDecoder::kMaxPixels) fuzz_checks::Broken("size cap kept");
+  if (static_cast<long long>(width) * height > fuzz_checks::kDecodeBudgetPixels) return 0;
+
+  try {
+    const scene::DecodedImage image = scene::ImageDecoder::DecodeJpeg(file);
+    fuzz_checks::CheckImage(image);
+  } catch (const scene::ImageError& e) {
+    const std::string message = e.what();
+    Require(message.rfind("JPEG", 0) == 0, "a decode failure is a JPEG error");
+  }
+  return 0;
+}
