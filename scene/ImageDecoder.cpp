@@ -18,7 +18,11 @@ std::uint32_t Le32(const std::uint8_t* p) {
 std::uint32_t Be16(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
 
 void CheckPixelCount(long long width, long long height, const char* kind) {
-  if (width * height > ImageDecoder::kMaxPixels)
+  // Each side on its own too: a picture with one side 0 has no pixels, yet
+  // its other side must still fit an int and not set a decoder walking
+  // billions of empty rows.
+  if (width * height > ImageDecoder::kMaxPixels || width > ImageDecoder::kMaxPixels ||
+      height > ImageDecoder::kMaxPixels)
     throw ImageError(std::string(kind) + " of " + std::to_string(width) + " x " + std::to_string(height) +
                      " pixels is larger than the program accepts");
 }
@@ -206,6 +210,7 @@ DecodedImage ImageDecoder::DecodeBmp(std::span<const std::uint8_t> file) {
   DecodedImage image;
   image.width = layout.width;
   image.height = layout.height;
+  if (layout.width == 0 || layout.height == 0) return image;
   image.rgb.resize(std::size_t(layout.width) * layout.height * 3);
   const std::uint8_t* palette = file.data() + layout.paletteOffset;
   for (int y = 0; y < layout.height; ++y) {
