@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite:
-# first the thread-driven timer and spin tests under ThreadSanitizer, then
-# every test of the ordinary build. Without a display, the suite runs under
-# its own Xvfb with a small window manager (openbox).
+# Installs what is missing, builds everything and runs the whole test suite
+# in three passes: first the thread-driven timer and spin tests and the
+# window tests under ThreadSanitizer, then the whole suite under
+# AddressSanitizer + UndefinedBehaviorSanitizer (tools/run_sanitizers.sh,
+# with the 100 close-during-a-spin cycles), then every test of the ordinary
+# build, whose summary comes last. Without a display, the UI tests run under
+# their own Xvfb with a small window manager (openbox).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARLEN_BUILD_DIR:-$root/build-tests}
@@ -10,12 +13,21 @@ tsan_build=${build}-tsan
 jobs=${QUARLEN_JOBS:-$(nproc)}
 "$root/tools/install_packages.sh"
 
-# Threads are checked with the sanitizer, not hope.
+with_display() {
+  if [[ -z "${DISPLAY:-}" ]]; then "$root/tools/with_xvfb.sh" "$@"; else "$@"; fi
+}
+
+# Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
+# Mesa are not built with it; tools/tsan.supp excuses reports from inside them.
+tsan_tests=(async_timer_test reel_spin_test window_test fault_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
-  -DQUARLEN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$tsan_build" -j "$jobs" --target async_timer_test reel_spin_test
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir "$tsan_build" --output-on-failure -R '^(async_timer_test|reel_spin_test)$'
+  -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
+cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=3 \
+  with_display ctest --test-dir "$tsan_build" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+
+# Memory errors, undefined behaviour and leaks, over the whole suite.
+QUARLEN_BUILD_DIR=$build QUARLEN_JOBS=$jobs "$root/tools/run_sanitizers.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
