@@ -36,6 +36,9 @@ inline void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
 inline Bytes Record(std::string_view className, std::span<const std::uint8_t> file,
                     std::optional<std::uint32_t> count = std::nullopt) {
   Bytes r;
+  // Reserved up front: GCC 12 otherwise warns (-Warray-bounds) about the
+  // name's copy into a vector it believes holds one byte.
+  r.reserve(1 + className.size() + 4 + file.size());
   r.push_back(static_cast<std::uint8_t>(className.size()));
   r.insert(r.end(), className.begin(), className.end());
   const std::uint32_t n = count ? *count : static_cast<std::uint32_t>(file.size());
