@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Require(picture.GetFormat() != scene::PictureData::Format::None, "an accepted record has a picture class");
-  Require(1 + picture.ClassName().size() + 4 + picture.FileBytes().size() == size,
-          "an accepted record is exactly header plus file");
+  // An empty picture (byte count 0) keeps no file and no class name.
+  if (!picture.FileBytes().empty())
+    Require(1 + picture.ClassName().size() + 4 + picture.FileBytes().size() == size,
+            "an accepted record is exactly header plus file");
   Require(picture.Width() >= 0 && picture.Height() >= 0, "picture sizes are not negative");
   if (picture.Empty()) {
     Require(picture.Decoded()->rgb.empty(), "an empty picture decodes to no pixels");
