@@ -19,7 +19,10 @@ with_display() {
 
 # Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
 # Mesa are not built with it; tools/tsan.supp excuses reports from inside them.
-tsan_tests=(async_timer_test reel_spin_test window_test fault_test)
+# The fault tests stay out: they start the program with fork(), after which
+# ThreadSanitizer loses track of mutexes in a multi-threaded parent and
+# reports races that are not there; they run under ASan+UBSan below.
+tsan_tests=(async_timer_test reel_spin_test window_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
