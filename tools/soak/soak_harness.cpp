@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +65,22 @@ long ResidentBytes() {
 
 double MiB(long bytes) { return bytes / (1024.0 * 1024.0); }
 
+// Processor time of the whole process (the rasteriser's threads included).
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's one-minute load average: the frame rate of a program that
+// draws as fast as it can follows whatever else the machine is doing.
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 // Watches "Spin": each time it is enabled again, the next spin is started
 // from the event loop, as a click would.
 class SpinAgain : public QObject {
@@ -97,6 +114,8 @@ struct Figures {
   long spins = 0;
   long frames = 0;
   std::vector<long> framesPerWindow;  // after warm-up, one entry per measuring window
+  std::vector<double> cpuMsPerFrame;   // the same windows: processor time per frame
+  std::vector<double> loadPerWindow;   // the same windows: load average at their end
   long errors = 0;
   std::vector<std::string> errorTexts;
   long angleChecks = 0;
@@ -128,6 +147,13 @@ std::string Report(const Options& o, const Figures& f, double windowSeconds, boo
     const double first = f.framesPerWindow.front(), last = f.framesPerWindow.back();
     change = first > 0 ? (last - first) / first * 100.0 : 100.0;
     rateOk = first > 0 && std::fabs(change) <= 10.0;
+  }
+  bool cpuOk = f.cpuMsPerFrame.size() >= 2;
+  double cpuChange = 0;
+  if (cpuOk) {
+    const double first = f.cpuMsPerFrame.front(), last = f.cpuMsPerFrame.back();
+    cpuChange = first > 0 ? (last - first) / first * 100.0 : 100.0;
+    cpuOk = first > 0 && std::fabs(cpuChange) <= 10.0;
   }
   ok = memoryOk && errorsOk && anglesOk && rateOk && f.spins > 0;
 
@@ -163,8 +189,20 @@ std::string Report(const Options& o, const Figures& f, double windowSeconds, boo
     std::snprintf(line, sizeof line, "| frames per window | fewer than two windows measured | | FAIL |\n");
   }
   s << line;
-  s << "\nFrames per window after warm-up: ";
-  for (std::size_t i = 0; i < f.framesPerWindow.size(); ++i) s << (i ? ", " : "") << f.framesPerWindow[i];
+  if (f.cpuMsPerFrame.size() >= 2) {
+    std::snprintf(line, sizeof line,
+                  "| processor time per frame, first / last window (all threads) | %.3f / %.3f ms (%+.1f %%) | within 10 %% | %s |\n",
+                  f.cpuMsPerFrame.front(), f.cpuMsPerFrame.back(), cpuChange, mark(cpuOk));
+    s << line;
+  }
+  s << "\nPer window after warm-up (frames, processor ms per frame, machine load average at its end):\n\n";
+  s << "| Window | Frames | ms per frame | Load |\n|---|---|---|---|\n";
+  for (std::size_t i = 0; i < f.framesPerWindow.size(); ++i) {
+    std::snprintf(line, sizeof line, "| %zu | %ld | %.3f | %.2f |\n", i + 1, f.framesPerWindow[i],
+                  i < f.cpuMsPerFrame.size() ? f.cpuMsPerFrame[i] : 0.0,
+                  i < f.loadPerWindow.size() ? f.loadPerWindow[i] : 0.0);
+    s << line;
+  }
   s << "\n\nResident memory (MiB) by minute: ";
   double nextMinute = 0;
   bool first = true;
@@ -215,6 +253,7 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
   long framesInWindow = 0;
+  double windowCpuStart = 0;
   double windowEnd = options.warmupSeconds + windowSeconds;
 
   auto previousAfterRender = form->GLSceneViewer1->AfterRender;
@@ -222,9 +261,16 @@ int main(int argc, char** argv) {
     if (previousAfterRender) previousAfterRender(sender);
     ++f.frames;
     const double t = elapsed();
-    if (t >= options.warmupSeconds) ++framesInWindow;
+    if (t >= options.warmupSeconds) {
+      if (framesInWindow == 0 && f.framesPerWindow.empty()) windowCpuStart = CpuSeconds();
+      ++framesInWindow;
+    }
     if (t >= windowEnd) {
+      const double cpu = CpuSeconds();
       f.framesPerWindow.push_back(framesInWindow);
+      f.cpuMsPerFrame.push_back((cpu - windowCpuStart) * 1000.0 / framesInWindow);
+      f.loadPerWindow.push_back(LoadAverage());
+      windowCpuStart = cpu;
       framesInWindow = 0;
       windowEnd += windowSeconds;
     }
