@@ -19,14 +19,15 @@ with_display() {
 
 # Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
 # Mesa are not built with it; tools/tsan.supp excuses reports from inside them.
-# The fault tests stay out: they start the program with fork(), after which
-# ThreadSanitizer loses track of mutexes in a multi-threaded parent and
-# reports races that are not there; they run under ASan+UBSan below.
-tsan_tests=(async_timer_test reel_spin_test window_test)
+# fault_test runs only its in-process closes here (QUARLEN_CLOSE_CYCLES=0):
+# starting the program takes a fork(), after which ThreadSanitizer loses
+# track of mutexes in a multi-threaded parent and reports races that are not
+# there; the started programs are checked under ASan+UBSan below.
+tsan_tests=(async_timer_test reel_spin_test window_test fault_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=3 \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=0 \
   with_display ctest --test-dir "$tsan_build" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 # Memory errors, undefined behaviour and leaks, over the whole suite.

@@ -4,7 +4,10 @@
 //
 // QUARLEN_CLOSE_CYCLES sets how many times the real program is started and
 // closed during a spin (default 3, one per way of closing); the sanitizer
-// pass of tools/run_tests.sh runs 100.
+// pass of tools/run_tests.sh runs 100. 0 starts no program: the ThreadSanitizer
+// pass keeps to the in-process tests, since after a fork() from this
+// multi-threaded process it loses track of mutexes and reports races that
+// are not there.
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QRect>
@@ -35,8 +38,9 @@ const char* kTitle = "quarlendemo - VeltranoLabs";
 
 int CloseCycles() {
   const char* text = std::getenv("QUARLEN_CLOSE_CYCLES");
-  const int n = text ? std::atoi(text) : 0;
-  return n > 0 ? n : 3;
+  if (!text || !*text) return 3;
+  const int n = std::atoi(text);
+  return n > 0 ? n : 0;
 }
 
 // What a sanitizer writes when it finds something; none may appear.
@@ -133,6 +137,7 @@ const char* Name(Closer c) {
 TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
   const Closer closers[] = {Closer::ExitButton, Closer::EscKey, Closer::WindowManager};
   const int cycles = CloseCycles();
+  if (cycles == 0) GTEST_SKIP() << "QUARLEN_CLOSE_CYCLES=0: no program is started";
   int spinsSeen = 0;
   for (int cycle = 0; cycle < cycles; ++cycle) {
     const Closer closer = closers[cycle % 3];
