@@ -82,8 +82,8 @@ def fractal_noise(rng, h, w, beta, lo=1.0, hi=None):
     if hi is not None:
         band &= f <= hi
     amp[band] = f[band] ** (-beta)
-    spec = np.fft.fft2(rng.standard_normal((h, w))) * amp
-    n = np.real(np.fft.ifft2(spec))
+    spectrum = np.fft.fft2(rng.standard_normal((h, w))) * amp
+    n = np.real(np.fft.ifft2(spectrum))
     n -= n.mean()
     return n / (n.std() + 1e-12)
 
