@@ -39,6 +39,7 @@
 #include "scene/PictureData.h"
 #include "scene/SceneBuffer.h"
 #include "scene/SceneLoader.h"
+#include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {
@@ -96,19 +97,6 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, G
 
 namespace {
 
-class Surface : public scene::ViewSurface {
- public:
-  Surface(int w, int h) : gl(w, h) {}
-  bool MakeCurrent() override {
-    gl.MakeCurrent();
-    return true;
-  }
-  void DoneCurrent() override {}
-  void SwapBuffers() override { glFinish(); }
-  int BlueBits() const override { return 8; }
-  void Invalidate() override {}
-  testing_support::OffscreenGL gl;
-};
 
 double Ms(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
 
@@ -117,16 +105,11 @@ double Ms(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "all";
   cpuMipmaps = argc > 2 && std::string(argv[2]) == "cpu-mipmaps";
-  std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
-  std::stringstream text;
-  text << in.rdbuf();
-  const scene::DefNode form = scene::ParseDefinition(text.str());
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) return 1;
+  const scene::DefNode* node = &bench::ProgramSceneNode();
 
   const long peakStart = bench::StatusKiB("VmHWM");
   const std::int64_t t0 = bench::MonotonicNanoseconds();
-  Surface surface(1280, 1024);
+  bench::FinishingSurface surface(1280, 1024);
   if (!surface.gl.ok()) {
     std::fprintf(stderr, "no offscreen OpenGL context\n");
     return 1;

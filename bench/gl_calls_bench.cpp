@@ -30,6 +30,7 @@
 #include "scene/LightSource.h"
 #include "scene/SceneBuffer.h"
 #include "scene/SceneLoader.h"
+#include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {
@@ -304,42 +305,15 @@ void glLightf(GLenum light, GLenum pname, GLfloat v) {
 
 namespace {
 
-const scene::DefNode& SceneNode() {
-  static const scene::DefNode form = [] {
-    std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
-    if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
-    std::stringstream text;
-    text << in.rdbuf();
-    return scene::ParseDefinition(text.str());
-  }();
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) throw std::runtime_error("no GLScene1 in the window definition");
-  return *node;
-}
-
-class Surface : public scene::ViewSurface {
- public:
-  Surface(int w, int h) : gl(w, h) {}
-  bool MakeCurrent() override {
-    gl.MakeCurrent();
-    return true;
-  }
-  void DoneCurrent() override {}
-  // The pbuffer shows nothing; finishing stands for the swap.
-  void SwapBuffers() override { glFinish(); }
-  int BlueBits() const override { return 8; }
-  void Invalidate() override {}
-  testing_support::OffscreenGL gl;
-};
 
 // The program's scene through its camera, as the window shows it.
 struct ProgramFrame {
-  Surface surface;
+  bench::FinishingSurface surface;
   std::unique_ptr<scene::TGLScene> scene;
   scene::TGLSceneBuffer buffer;
   ProgramFrame(int w, int h)
       : surface(w, h),
-        scene(scene::LoadScene(SceneNode(), [](const std::string& n) { return assets::PictureRecord(n); })),
+        scene(scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); })),
         buffer(&surface) {
     buffer.Resize(w, h, 1.0);
     buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));

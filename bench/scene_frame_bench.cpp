@@ -26,45 +26,20 @@
 #include "scene/Definition.h"
 #include "scene/SceneBuffer.h"
 #include "scene/SceneLoader.h"
+#include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {
 
-const scene::DefNode& SceneNode() {
-  static const scene::DefNode form = [] {
-    std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
-    if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
-    std::stringstream text;
-    text << in.rdbuf();
-    return scene::ParseDefinition(text.str());
-  }();
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) throw std::runtime_error("no GLScene1 in the window definition");
-  return *node;
-}
-
-class Surface : public scene::ViewSurface {
- public:
-  Surface(int w, int h) : gl(w, h) {}
-  bool MakeCurrent() override {
-    gl.MakeCurrent();
-    return true;
-  }
-  void DoneCurrent() override {}
-  void SwapBuffers() override { glFinish(); }
-  int BlueBits() const override { return 8; }
-  void Invalidate() override {}
-  testing_support::OffscreenGL gl;
-};
 
 void BM_Frame(benchmark::State& state, std::string what) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  Surface surface(w, h);
+  bench::FinishingSurface surface(w, h);
   if (!surface.gl.ok()) {
     state.SkipWithError("no offscreen OpenGL context");
     return;
   }
-  auto scene = scene::LoadScene(SceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
+  auto scene = scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(w, h, 1.0);
   buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));

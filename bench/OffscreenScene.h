@@ -1,0 +1,45 @@
+#pragma once
+// What the benchmarks without a window share: the program's scene as stored in
+// its window definition, and a view surface on an offscreen context.
+#include <GL/gl.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "scene/Definition.h"
+#include "scene/SceneBuffer.h"
+#include "tests/support/OffscreenGL.h"
+
+namespace bench {
+
+// The GLScene1 node of app/Unit1.dfm, read once.
+inline const scene::DefNode& ProgramSceneNode() {
+  static const scene::DefNode form = [] {
+    std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
+    if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
+    std::stringstream text;
+    text << in.rdbuf();
+    return scene::ParseDefinition(text.str());
+  }();
+  const scene::DefNode* node = form.FindChild("GLScene1");
+  if (!node) throw std::runtime_error("no GLScene1 in the window definition");
+  return *node;
+}
+
+// The pbuffer shows nothing; finishing the frame stands for the swap.
+class FinishingSurface : public scene::ViewSurface {
+ public:
+  FinishingSurface(int w, int h) : gl(w, h) {}
+  bool MakeCurrent() override {
+    gl.MakeCurrent();
+    return true;
+  }
+  void DoneCurrent() override {}
+  void SwapBuffers() override { glFinish(); }
+  int BlueBits() const override { return 8; }
+  void Invalidate() override {}
+  testing_support::OffscreenGL gl;
+};
+
+}  // namespace bench
