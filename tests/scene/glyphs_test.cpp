@@ -210,23 +210,40 @@ class GlyphSetTest : public ::testing::Test {
 
 // ---- where the font comes from ----
 
-TEST(GlyphFont, WindowsFacesFallBackToDejaVuSansInTheirStyle) {
+// The program's faces: the 3D text is upright "Verdana", the buttons bold
+// "Tahoma". fonts-dejavu-core, which the set-up installs, has DejaVu Sans in
+// exactly those two weights and nothing slanted.
+TEST(GlyphFont, WindowsFacesFallBackToDejaVuSansInTheirWeight) {
   struct Case {
     const char* name;
-    bool bold, italic;
+    bool bold;
     const char* file;
   };
   const Case cases[] = {
-      {"Verdana", false, false, "DejaVuSans.ttf"},
-      {"verdana", true, false, "DejaVuSans-Bold.ttf"},
-      {"Tahoma", false, true, "DejaVuSans-Oblique.ttf"},
-      {"TAHOMA", true, true, "DejaVuSans-BoldOblique.ttf"},
+      {"Verdana", false, "DejaVuSans.ttf"},
+      {"verdana", true, "DejaVuSans-Bold.ttf"},
+      {"TAHOMA", true, "DejaVuSans-Bold.ttf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = GlyphSet::ResolveFontFile(c.name, c.bold, c.italic);
+    const std::string file = GlyphSet::ResolveFontFile(c.name, c.bold, false);
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_EQ(std::filesystem::path(file).filename(), c.file);
+  }
+}
+
+// No text of the program is italic, so no slanted face is installed for it.
+// An italic request still gets an outline font of the asked weight: the
+// slanted DejaVu face where fonts-dejavu-extra happens to be there, else the
+// upright one.
+TEST(GlyphFont, ItalicRequestsKeepTheirWeight) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold italic" : "italic");
+    const std::string file = GlyphSet::ResolveFontFile("Tahoma", bold, true);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string name = std::filesystem::path(file).filename().string();
+    EXPECT_EQ(name.rfind("DejaVuSans", 0), 0u) << name;
+    EXPECT_EQ(name.find("Bold") != std::string::npos, bold) << name;
   }
 }
 
