@@ -281,7 +281,15 @@ bool TGLSceneBuffer::Render() {
     ReportError(message);
     return false;
   };
-  if (!surface_->MakeCurrent()) return fail("The OpenGL context of the view could not be made current");
+  // A context that cannot be made current (its window is being hidden or
+  // destroyed, as when the program closes) ends the frame without a word,
+  // like a view that has no context: a report here would open a modal box
+  // in the middle of closing, which then waits for a window that is gone.
+  // The next paint draws again.
+  if (!surface_->MakeCurrent()) {
+    frame.End();
+    return false;
+  }
   frame.SetCurrent();
 
   if (frameCount_ == 0) firstFrameTime_ = counter_();

@@ -137,14 +137,20 @@ TEST_F(ProgramView, EmptyViewIsNotDrawn) {
   EXPECT_TRUE(buffer.Render());
 }
 
-TEST_F(ProgramView, RefusedContextIsReportedAndTheNextPaintDraws) {
+// A refused context happens while the window goes away; a report would
+// open a modal box that keeps a closing program alive.
+TEST_F(ProgramView, RefusedContextStopsTheFrameSilentlyAndTheNextPaintDraws) {
   std::vector<std::string> errors;
   buffer.OnError = [&](const std::string& m) { errors.push_back(m); };
+  int rendered = 0;
+  buffer.AfterRender = [&] { ++rendered; };
   surface.refuseMakeCurrent = true;
   EXPECT_FALSE(buffer.Render());
   EXPECT_FALSE(buffer.Rendering());
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_EQ(buffer.FrameCount(), 0);
+  EXPECT_EQ(rendered, 0);
+  EXPECT_EQ(surface.swaps, 0);
   surface.refuseMakeCurrent = false;
   EXPECT_TRUE(buffer.Render());
 }
