@@ -272,10 +272,7 @@ void TForm1::ConnectInteraction() {
   targets.spaceText = GLSpaceText2;
   auto caption = [](QPushButton* b) {
     return interaction::ButtonCaption{[b] { return b->text().toStdString(); },
-                                      [b](const std::string& text) {
-                                        b->setText(QString::fromStdString(text));
-                                        b->setAccessibleName(b->text());
-                                      }};
+                                      [b](const std::string& text) { b->setText(QString::fromStdString(text)); }};
   };
   toggles_ = std::make_unique<interaction::SceneToggles>(targets, caption(Button5), caption(Button7));
 }

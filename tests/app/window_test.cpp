@@ -1,5 +1,4 @@
 // The main window as built from its definition, and how keys and focus move in it.
-#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,7 +28,6 @@ TEST_F(WindowTest, IsBuiltAsDefined) {
   for (const auto& b : buttons) {
     SCOPED_TRACE(b.caption);
     EXPECT_EQ(b.button->text(), b.caption);
-    EXPECT_EQ(b.button->accessibleName(), b.caption);
     EXPECT_TRUE(b.button->font().bold());
     EXPECT_EQ(b.button->font().pixelSize(), b.pixelSize);
   }
