@@ -111,8 +111,8 @@ TEST_F(WindowTest, WholeAccessibleTreeFromTheWindow) {
     }
   });
 
-  const char* captions[] = {"zoom -",    "Exit",        "Spin",       "zoom +",    "Light1 OFF", "zoom back",
-                            "Light2 ON", "zoom front",  "polygons-10", "polygons-5", "cylinders"};
+  const char* captions[] = {"zoom -",     "Exit",       "Spin",        "zoom +",     "Light1 OFF", "zoom back",
+                            "Light2 ON",  "zoom front", "polygons-10", "polygons-5", "cylinders"};
   EXPECT_EQ(buttons.size(), std::size(captions));
   for (const char* caption : captions) {
     SCOPED_TRACE(caption);
