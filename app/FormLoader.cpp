@@ -183,10 +183,12 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
         else if (p.path == "Height") design.setHeight(v.AsInt());
         else if (p.path == "Anchors") anchors = AnchorsFrom(v);
         else if (p.path == "Caption") {
+          // No accessible name is set: Qt reads a button's or label's name
+          // from its text at the moment it is asked, so the name follows
+          // every later caption (readouts, light buttons) by itself.
           const QString text = QString::fromStdString(v.text);
           if (button) button->setText(text);
           else if (label) label->setText(text);
-          w->setAccessibleName(text);
         } else if (p.path == "TabOrder") tabOrder = v.AsInt();
         else if (p.path == "OnClick" && button) {
           auto h = handler(clicks, v, c.name);

@@ -7,7 +7,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "app/Anchors.h"
@@ -19,6 +23,22 @@
 namespace app {
 
 namespace {
+
+// The seed of the reels' start angles: the clock, so each run starts
+// differently. Only tools/make_screenshot.sh sets QUARLEN_REEL_SEED, to get
+// the same reels in every screenshot; a value that is not a whole number
+// from 0 to 2^32-1 is reported and the clock used.
+std::uint32_t StartAngleSeed() {
+  if (const char* fixed = std::getenv("QUARLEN_REEL_SEED")) {
+    const char* end = fixed + std::strlen(fixed);
+    std::uint32_t seed = 0;
+    const auto [stop, error] = std::from_chars(fixed, end, seed);
+    if (end != fixed && stop == end && error == std::errc()) return seed;
+    std::fprintf(stderr, "QUARLEN_REEL_SEED=\"%s\" is not a whole number from 0 to 4294967295; the reels start at random\n",
+                 fixed);
+  }
+  return static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
 
 // The 16-bit virtual-key code the key map works with.
 std::uint16_t VirtualKey(const QKeyEvent* e) {
@@ -99,8 +119,8 @@ void TForm1::FormCreate() {
   }
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // 2. Seeded once from a clock, so each run starts differently.
-  std::mt19937 random(static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  // 2. Seeded once, from the clock unless a fixed seed is asked for.
+  std::mt19937 random(StartAngleSeed());
 
   // 3. The view fills the client area from now on.
   viewFillsClient_ = true;
@@ -272,10 +292,7 @@ void TForm1::ConnectInteraction() {
   targets.spaceText = GLSpaceText2;
   auto caption = [](QPushButton* b) {
     return interaction::ButtonCaption{[b] { return b->text().toStdString(); },
-                                      [b](const std::string& text) {
-                                        b->setText(QString::fromStdString(text));
-                                        b->setAccessibleName(b->text());
-                                      }};
+                                      [b](const std::string& text) { b->setText(QString::fromStdString(text)); }};
   };
   toggles_ = std::make_unique<interaction::SceneToggles>(targets, caption(Button5), caption(Button7));
 }

@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
+  desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--assets" ]]; then

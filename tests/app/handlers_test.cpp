@@ -42,7 +42,6 @@ TEST_F(WindowTest, LightButtonsFollowTheirCaptions) {
   EXPECT_EQ(form->Button7->text(), "Light2 OFF");
   EXPECT_FALSE(form->GLLightSource1->Shining());
   EXPECT_TRUE(form->GLLightSource2->Shining());
-  EXPECT_EQ(form->Button5->accessibleName(), "Light1 ON");
   QTest::mouseClick(form->Button5, Qt::LeftButton);
   QTest::mouseClick(form->Button7, Qt::LeftButton);
   EXPECT_EQ(form->Button5->text(), "Light1 OFF");
