@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "scene/AxisLines.h"
@@ -460,19 +462,58 @@ TEST_F(Shapes, AxisLinesAreDashedUnlitAndPutTheStateBack) {
       EXPECT_NEAR(v.b, want[i].b, 1e-3);
     }
   }
-  GLint pattern = 0, factor = 0, src = 0, dst = 0;
-  glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
-  glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
-  glGetIntegerv(GL_BLEND_SRC, &src);
-  glGetIntegerv(GL_BLEND_DST, &dst);
-  EXPECT_EQ(pattern, 0xCCCC);
-  EXPECT_EQ(factor, 1);
-  EXPECT_EQ(src, GL_SRC_ALPHA);
-  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  // The enables and the line state are as they were before.
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(state_.IsEnabled(GL_LIGHTING));
+}
+
+// Drawn for real: the lines are dashed two pixels on, two off (stippling is on
+// while they are drawn), and whatever line width and stipple the frame had
+// before come back afterwards, so no other line is drawn dashed or thin.
+TEST_F(Shapes, AxisLinesAreDashedWhileDrawnAndTheLineStateComesBack) {
+  rc_.depthOfView = 5;
+  state_.Disable(GL_LIGHTING);
+  state_.Disable(GL_DEPTH_TEST);
+  state_.Disable(GL_LINE_STIPPLE);
+  state_.SetLineStipple(3, 0x0F0F);
+  state_.SetLineWidth(4);
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  AxisLines::Draw(rc_);
+  // The +X line (red) runs right from the centre along one pixel row, next to
+  // the middle of the view (the centre lies on a pixel edge).
+  std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  auto red = [&](int x, int y) { return pixels[(y * kSize + x) * 4] > 128; };
+  auto litInRow = [&](int y) {
+    std::string lit;
+    for (int x = kSize / 2 + 8; x < kSize / 2 + 40; ++x) lit += red(x, y) ? '#' : '.';
+    return lit;
+  };
+  int lineRow = kSize / 2 - 1;
+  if (litInRow(kSize / 2).find('#') != std::string::npos) lineRow = kSize / 2;
+  const std::string lit = litInRow(lineRow);
+  EXPECT_NE(lit.find("##..##..##"), std::string::npos) << lit;
+  EXPECT_EQ(lit.find("###"), std::string::npos) << lit;
+  EXPECT_EQ(lit.find("..."), std::string::npos) << lit;
+  // One pixel wide: the rows above and below the line stay dark.
+  for (int dy : {-1, 1}) EXPECT_EQ(litInRow(lineRow + dy).find('#'), std::string::npos) << "row " << lineRow + dy;
+
+  GLint pattern = 0, factor = 0;
+  GLfloat width = 0;
+  glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+  glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(pattern, 0x0F0F);
+  EXPECT_EQ(factor, 3);
+  EXPECT_EQ(width, 4);
+  EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  // The record agrees with OpenGL.
+  EXPECT_TRUE(state_.Verify().empty());
 }
 
 TEST_F(Shapes, ShowAxesDrawsTheLinesBeforeTheShape) {
