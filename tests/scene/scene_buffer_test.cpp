@@ -157,6 +157,11 @@ TEST_F(ProgramView, FrameUsesTheCamerasFrustumAndLooksAtItsTarget) {
   EXPECT_NEAR(target.x, 0, 1e-5);
   EXPECT_NEAR(target.y, 0, 1e-5);
   EXPECT_NEAR(target.z, -10.68831, 1e-4);
+  // The camera's up vector is the world's +Y: it stays upright on screen,
+  // with no roll to either side.
+  const TVector4f up = MulColumnMajor(mv, Dir(0, 1, 0));
+  EXPECT_NEAR(up.x, 0, 1e-5);
+  EXPECT_GT(up.y, 0.9f);
 }
 
 TEST_F(ProgramView, HighDpiScreenKeepsThePictureSize) {

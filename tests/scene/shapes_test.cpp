@@ -128,6 +128,48 @@ TEST_F(Shapes, ReelIsAClosedCylinderFacingOutwardWithGluTextureCoordinates) {
   EXPECT_GT(bottom, 0);
 }
 
+// Lit in feedback mode, every vertex reports its lit colour, which shows the
+// normal it carried: one white directional light, no ambient, the material's
+// diffuse 0.8, so a vertex's red is 0.8 max(0, N . L). The program's reel, as
+// stored (smooth normals pointing out of the axis), at 50 slices and at the 5
+// of "polygons-5": side vertices carry the radial direction, caps +Y and -Y.
+TEST_F(Shapes, ReelVerticesCarrySmoothOutwardNormals) {
+  auto scene = scene_fixture::LoadProgramScene();
+  auto* reel = dynamic_cast<TGLCylinder*>(scene->FindObject("GLCylinder5"));
+  ASSERT_NE(reel, nullptr);
+  const float L[3] = {0.48f, 0.6f, 0.64f};  // unit length
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat direction[4] = {L[0], L[1], L[2], 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, direction);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+  for (const int slices : {50, 5}) {
+    SCOPED_TRACE(std::to_string(slices) + " slices");
+    reel->SetSlices(slices);
+    const auto polys = Polygons(Capture([&] { reel->DrawShape(rc_); }));
+    ASSERT_FALSE(polys.empty());
+    int checked = 0;
+    for (const auto& p : polys) {
+      const bool cap = IsCap(p, [](const FbVertex& v) { return v.y; });
+      for (const auto& v : p.v) {
+        float n[3] = {0, v.y > 0 ? 1.0f : -1.0f, 0};
+        if (!cap) {
+          const float r = std::hypot(v.x, v.z);
+          n[0] = v.x / r, n[1] = 0, n[2] = v.z / r;
+        }
+        const float lit = 0.8f * std::max(0.0f, n[0] * L[0] + n[1] * L[1] + n[2] * L[2]);
+        EXPECT_NEAR(v.r, lit, 0.01f) << (cap ? "cap" : "side") << " vertex at " << v.x << ", " << v.y << ", " << v.z;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 4 * slices);
+  }
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
+}
+
 TEST_F(Shapes, ReelTurnBringsTheExpectedColumnToTheFront) {
   struct Case {
     int slices;
