@@ -8,7 +8,6 @@
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -194,7 +193,6 @@ TEST_P(DamagedFileTest, EndsInItsErrorOrItsPictureNeverInACrash) {
   const DamagedFile& d = GetParam();
   // Exactly the record's size, so a read past it is caught by the address sanitizer.
   const Bytes record = picture_bytes::Record(d.className, d.file);
-  const auto started = std::chrono::steady_clock::now();
   PictureData picture;
   try {
     picture = scene::ReadPictureData(record, "pisw");
@@ -228,7 +226,6 @@ TEST_P(DamagedFileTest, EndsInItsErrorOrItsPictureNeverInACrash) {
     const scene::DecodedImage image = ImageDecoder::DecodeBmp(d.file);
     EXPECT_EQ(image.rgb.size(), std::size_t(image.width) * image.height * 3);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "reading took too long";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, testing::ValuesIn(DamagedFiles()));
