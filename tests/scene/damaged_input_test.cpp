@@ -145,6 +145,12 @@ std::vector<DamagedFile> DamagedFiles() {
   if (const std::size_t sof = SegmentAt(banner, 0xC0)) bannerBadComponents[sof + 9] = 4;
   Bytes bannerProgressiveClaim = banner;  // baseline data behind a progressive frame marker
   if (const std::size_t sof = SegmentAt(banner, 0xC0)) bannerProgressiveClaim[sof + 1] = 0xC2;
+  // A frame header with a side of 0: an empty picture, no error (its object is drawn untextured).
+  Bytes bannerNoWidth = banner, bannerNoHeight = banner;
+  if (const std::size_t sof = SegmentAt(banner, 0xC0)) {
+    bannerNoWidth[sof + 7] = bannerNoWidth[sof + 8] = 0;
+    bannerNoHeight[sof + 5] = bannerNoHeight[sof + 6] = 0;
+  }
   Bytes dragonPaletteIndex = dragon;  // every pixel an index past the 255-entry palette
   const scene::BmpLayout dragonLayout = ImageDecoder::ReadBmpLayout(dragon);
   for (std::size_t i = dragonLayout.pixelOffset; i < dragon.size(); ++i) dragonPaletteIndex[i] = 255;
@@ -168,6 +174,8 @@ std::vector<DamagedFile> DamagedFiles() {
       // empty picture, not an error, and keeps no file.
       {"fuzz: JPEG record with byte count 0", "TJPEGImage", Bytes{}, Outcome::Empty, ""},
       {"BMP of 1000 columns and no rows", "TBitmap", BmpHeader(1000, 0), Outcome::Empty, ""},
+      {"BannerPicture with a frame of width 0", "TJPEGImage", bannerNoWidth, Outcome::Empty, ""},
+      {"BannerPicture with a frame of height 0", "TJPEGImage", bannerNoHeight, Outcome::Empty, ""},
       // Bitmaps that read but whose contents lie.
       {"DragonPicture with every index past its palette", "TBitmap", dragonPaletteIndex, Outcome::Decodes, ""},
       {"DragonPicture one byte short", "TBitmap", Cut(dragon, dragon.size() - 1), Outcome::Refused, "pixel rows need"},
