@@ -15,6 +15,7 @@
 #include "interaction/NumberText.h"
 #include "interaction/SceneToggles.h"
 #include "scene/SceneBuffer.h"
+#include "scene/SharedRandom.h"
 
 namespace app {
 
@@ -99,8 +100,10 @@ void TForm1::FormCreate() {
   }
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // 2. Seeded once from a clock, so each run starts differently.
-  std::mt19937 random(static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  // 2. The shared generator, seeded from a clock so each run starts differently
+  // (loading the definition left the tree's seed in it).
+  std::mt19937& random = scene::SharedRandom();
+  random.seed(static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 
   // 3. The view fills the client area from now on.
   viewFillsClient_ = true;

@@ -12,6 +12,7 @@
 #include "scene/LightSource.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
+#include "scene/SharedRandom.h"
 #include "scene/Sprite.h"
 #include "scene/Tree.h"
 #include "tests/scene/scene_fixture.h"
@@ -452,6 +453,26 @@ TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
       for (const std::string& m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
     }
   }
+}
+
+// The tree's load-time step reseeds the shared generator with its Seed (0 in
+// the program); a scene without a tree leaves the generator alone.
+TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
+  SharedRandom().seed(12345);
+  SharedRandom().discard(7);
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
+  std::mt19937 expected(12345);
+  expected.discard(7);
+  EXPECT_EQ(SharedRandom()(), expected());
+
+  scene_fixture::LoadProgramScene();
+  std::mt19937 seededWithZero(0);
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
+  std::mt19937 seededWith42(42);
+  EXPECT_EQ(SharedRandom()(), seededWith42());
 }
 
 TEST(SceneLoading, KindParametersAndSetsAreRead) {

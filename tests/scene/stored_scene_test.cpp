@@ -120,7 +120,9 @@ TEST_F(StoredScene, EveryPlacementAsStored) {
     EXPECT_EQ(o->ShowAxes(), std::string(p.name) == "GLSprite1");
   }
   // The hidden sphere's Direction is stored with a negative zero.
-  if (auto* sphere = Get("GLSphere1")) EXPECT_TRUE(std::signbit(sphere->Direction().y));
+  if (auto* sphere = Get("GLSphere1")) {
+    EXPECT_TRUE(std::signbit(sphere->Direction().y));
+  }
 }
 
 TEST_F(StoredScene, EveryOrderingAndCullingSetting) {
@@ -302,7 +304,9 @@ TEST_F(StoredScene, EveryMaterial) {
   }
   // Blended for the drawing order: the two tilted reels and the hidden title.
   for (const char* name : {"GLCylinder2", "GLCylinder3", "GLSpaceText1"})
-    if (auto* o = Get<TGLCustomSceneObject>(name)) EXPECT_TRUE(o->GetMaterial().IsBlended()) << name;
+    if (auto* o = Get<TGLCustomSceneObject>(name)) {
+      EXPECT_TRUE(o->GetMaterial().IsBlended()) << name;
+    }
 }
 
 TEST_F(StoredScene, LightsAndCamera) {
