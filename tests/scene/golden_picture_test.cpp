@@ -41,7 +41,7 @@ constexpr int kWidth = 881, kHeight = 609;
 // Rendering differs slightly between rasterisers (rounding of texture filters
 // and edges): no colour channel of any pixel may differ by more than kMaxDiff,
 // and the mean difference over all channels must stay below kMeanDiff. A
-// reel moved by 0.05 or a texture drawn in the wrong mode breaks both by far.
+// reel moved by 0.05 or the banner drawn in another texture mode fails it.
 constexpr int kMaxDiff = 48;
 constexpr double kMeanDiff = 0.2;
 
