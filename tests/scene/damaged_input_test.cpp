@@ -255,12 +255,13 @@ class ReportedErrors {
 
 constexpr int kWidth = 440, kHeight = 304;
 
-// The program's scene with its pictures from a resolver, drawn once through
-// its camera and read back.
+// The program's scene with its pictures from a resolver and the view's stored
+// settings, drawn once through its camera and read back.
 struct DrawnScene {
   explicit DrawnScene(const scene::PictureResolver& pictures)
       : surface(kWidth, kHeight), scene(scene::LoadScene(scene_test::ProgramSceneNode(), pictures)), buffer(&surface) {
     buffer.Resize(kWidth, kHeight, 1.0);
+    scene::LoadViewSettings(scene_test::ProgramViewNode(), buffer);
     buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   }
   ~DrawnScene() {
