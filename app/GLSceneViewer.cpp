@@ -61,7 +61,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   }
 
   // The pixel format follows the view's settings as the window definition left
-  // them (see TGLSceneBuffer::RequestedContext), so it is chosen only now.
+  // them (TGLSceneBuffer::RequestedContext), so it is chosen only now.
   void CreateContext() {
     setFormat(FormatFor(buffer_.RequestedContext()));
     create();

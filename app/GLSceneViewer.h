@@ -35,8 +35,9 @@ class TGLSceneViewer : public QWidget {
 
   scene::TGLSceneBuffer& Buffer();
   // Creates the rendering context with the pixel format the view's settings
-  // ask for (RequestedFormat), so call it after they are loaded. Throws std::runtime_error with the text
-  // to show the user when no usable context can be had.
+  // ask for (RequestedFormat), so call it after they are loaded. Throws
+  // std::runtime_error with the text to show the user when no usable context
+  // can be had.
   void CreateContext();
   // Frees the scene's OpenGL objects (display lists) in this view's context;
   // call before the view, and with it the context, goes.

@@ -80,10 +80,6 @@ bool NamedColorBytes(const std::string& name, int rgb[3]) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 void LoadViewSetting(const std::string& path, const DefValue& v, TGLSceneBuffer& buffer) {
   if (path == "Buffer.BackgroundColor") {
     int rgb[3];
