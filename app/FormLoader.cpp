@@ -282,31 +282,7 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
   // The view's stored settings come before its camera is bound, so the stored
   // field of view changes nothing and the camera keeps its focal length.
   scene::TGLSceneBuffer& buffer = form.GLSceneViewer1->Buffer();
-  if (viewNode) {
-    for (const auto& p : viewNode->properties) {
-      const DefValue& v = p.value;
-      if (p.path == "Buffer.BackgroundColor") {
-        const QColor c = NamedColor(v.text);
-        // The colour's bytes over 255; the clear alpha is always 1.
-        buffer.SetBackgroundColor({c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f, 1});
-      } else if (p.path == "Buffer.AmbientColor.Color") {
-        const auto f = v.AsFloats();
-        if (f.size() != 4) throw DefinitionError("GLSceneViewer1: AmbientColor needs four numbers");
-        buffer.SetAmbientColor({f[0], f[1], f[2], f[3]});
-      } else if (p.path == "Buffer.ColorDepth") {
-        if (v.text == "cd16bits") buffer.SetColorDepth(scene::cd16bits);
-        else if (v.text == "cd24bits") buffer.SetColorDepth(scene::cd24bits);
-        else if (v.text == "cd8bits") buffer.SetColorDepth(scene::cd8bits);
-        else buffer.SetColorDepth(scene::cdDefault);
-      } else if (p.path == "FieldOfView") {
-        buffer.SetFieldOfView(v.AsFloat());
-      } else if (p.path.rfind("Buffer.FogEnvironment.", 0) == 0) {
-        // Fog stays off, so its settings are not kept.
-      } else if (p.path.rfind("Buffer.", 0) == 0 || p.path == "FieldOfView") {
-        throw DefinitionError("GLSceneViewer1: unknown property " + p.path);
-      }
-    }
-  }
+  if (viewNode) scene::LoadViewSettings(*viewNode, buffer);
   buffer.SetCamera(form.GLCamera1);
 }
 

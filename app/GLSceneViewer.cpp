@@ -20,6 +20,28 @@ namespace {
 // Posted once per invalidation; several changes before it arrives cost one frame.
 const QEvent::Type kRenderEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The toolkit's form of a pixel-format request; the platform may give more
+// colour bits than asked for.
+QSurfaceFormat FormatFor(const scene::ContextRequest& r) {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setVersion(1, 1);
+  switch (r.colorBits) {
+    case 8: f.setRedBufferSize(3), f.setGreenBufferSize(3), f.setBlueBufferSize(2); break;
+    case 16: f.setRedBufferSize(5), f.setGreenBufferSize(6), f.setBlueBufferSize(5); break;
+    case 24: f.setRedBufferSize(8), f.setGreenBufferSize(8), f.setBlueBufferSize(8); break;
+    default: break;  // whatever the desktop uses
+  }
+  f.setAlphaBufferSize(r.alphaBits);
+  f.setDepthBufferSize(r.depthBits);
+  f.setStencilBufferSize(r.stencilBits);
+  f.setSamples(r.samples);
+  f.setSwapBehavior(r.doubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
+  f.setSwapInterval(r.swapInterval);
+  return f;
+}
+
 TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   TShiftState s;
   s.ssShift = mods & Qt::ShiftModifier;
@@ -36,25 +58,12 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
  public:
   explicit ViewWindow(TGLSceneViewer* owner) : owner_(owner), buffer_(this) {
     setSurfaceType(QWindow::OpenGLSurface);
-    // A 16-bit colour buffer, 24-bit depth, double buffered, nothing else;
-    // the platform may give more colour bits than asked for.
-    QSurfaceFormat f;
-    f.setRenderableType(QSurfaceFormat::OpenGL);
-    f.setProfile(QSurfaceFormat::CompatibilityProfile);
-    f.setVersion(1, 1);
-    f.setRedBufferSize(5);
-    f.setGreenBufferSize(6);
-    f.setBlueBufferSize(5);
-    f.setAlphaBufferSize(0);
-    f.setDepthBufferSize(24);
-    f.setStencilBufferSize(0);
-    f.setSamples(0);
-    f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    f.setSwapInterval(0);  // never wait for the vertical retrace
-    setFormat(f);
   }
 
+  // The pixel format follows the view's settings as the window definition left
+  // them (TGLSceneBuffer::RequestedContext), so it is chosen only now.
   void CreateContext() {
+    setFormat(FormatFor(buffer_.RequestedContext()));
     create();
     context_ = std::make_unique<QOpenGLContext>();
     context_->setFormat(requestedFormat());
@@ -178,6 +187,8 @@ scene::TGLSceneBuffer& TGLSceneViewer::Buffer() { return window_->Buffer(); }
 void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
 
 QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
+
+QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return window_->requestedFormat(); }
 
 void TGLSceneViewer::ReleaseSceneResources() {
   scene::TGLCamera* camera = Buffer().Camera();

@@ -3,6 +3,7 @@
 // The window is native (not composited by the toolkit) so that a frame costs
 // what OpenGL costs and nothing more; the buttons and labels are native
 // siblings raised above it.
+#include <QSurfaceFormat>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -33,14 +34,18 @@ class TGLSceneViewer : public QWidget {
   ~TGLSceneViewer() override;
 
   scene::TGLSceneBuffer& Buffer();
-  // Creates the rendering context. Throws std::runtime_error with the text
-  // to show the user when no usable context can be had.
+  // Creates the rendering context with the pixel format the view's settings
+  // ask for (RequestedFormat), so call it after they are loaded. Throws
+  // std::runtime_error with the text to show the user when no usable context
+  // can be had.
   void CreateContext();
   // Frees the scene's OpenGL objects (display lists) in this view's context;
   // call before the view, and with it the context, goes.
   void ReleaseSceneResources();
   // The native window that receives the view's mouse and key events.
   QWindow* NativeWindow() const;
+  // The pixel format asked of the platform, from the view's settings.
+  QSurfaceFormat RequestedFormat() const;
   // A description of the pixel format the platform gave, for the README's figures.
   std::string FormatDescription() const;
 

@@ -19,6 +19,7 @@
 #include "interaction/NumberText.h"
 #include "interaction/SceneToggles.h"
 #include "scene/SceneBuffer.h"
+#include "scene/SharedRandom.h"
 
 namespace app {
 
@@ -119,8 +120,11 @@ void TForm1::FormCreate() {
   }
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // 2. Seeded once, from the clock unless a fixed seed is asked for.
-  std::mt19937 random(StartAngleSeed());
+  // 2. The shared generator, seeded once from the clock (unless a fixed seed
+  // is asked for), so each run starts differently; loading the definition
+  // left the tree's seed in it.
+  std::mt19937& random = scene::SharedRandom();
+  random.seed(StartAngleSeed());
 
   // 3. The view fills the client area from now on.
   viewFillsClient_ = true;

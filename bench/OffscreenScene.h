@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "scene/Definition.h"
 #include "scene/SceneBuffer.h"
@@ -13,8 +14,8 @@
 
 namespace bench {
 
-// The GLScene1 node of app/Unit1.dfm, read once.
-inline const scene::DefNode& ProgramSceneNode() {
+// A component of app/Unit1.dfm, read once.
+inline const scene::DefNode& ProgramComponent(const char* name) {
   static const scene::DefNode form = [] {
     std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm");
     if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
@@ -22,10 +23,16 @@ inline const scene::DefNode& ProgramSceneNode() {
     text << in.rdbuf();
     return scene::ParseDefinition(text.str());
   }();
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) throw std::runtime_error("no GLScene1 in the window definition");
+  const scene::DefNode* node = form.FindChild(name);
+  if (!node) throw std::runtime_error(std::string("no ") + name + " in the window definition");
   return *node;
 }
+
+// The scene, GLScene1.
+inline const scene::DefNode& ProgramSceneNode() { return ProgramComponent("GLScene1"); }
+// The view, GLSceneViewer1: its stored settings go to a buffer with
+// scene::LoadViewSettings before the camera is bound, as the window does.
+inline const scene::DefNode& ProgramViewNode() { return ProgramComponent("GLSceneViewer1"); }
 
 // The pbuffer shows nothing; finishing the frame stands for the swap.
 class FinishingSurface : public scene::ViewSurface {

@@ -15,17 +15,19 @@
 // Run each case in a fresh process: the peak memory of a process never falls,
 // and the renderer compiles its shaders once per context.
 //
-// The texture builds inside the first frame are timed by wrappers around
-// gluScaleImage (fitting a picture to powers of two) and glTexImage2D (the
-// upload, with the mipmaps the renderer generates from it); the upload's
-// wrapper waits with glFinish so that the generation is counted where it is
-// caused, not in whichever frame happens to flush it.
+// The texture builds inside the first frame are timed by wrappers around the
+// program's own scaler, scene::ScaleImageRGBA (fitting a picture to powers of
+// two; wrapped at link time with --wrap), and glTexImage2D (the upload, with
+// the mipmaps the renderer generates from it); the upload's wrapper waits with
+// glFinish so that the generation is counted where it is caused, not in
+// whichever frame happens to flush it.
 // Prints one JSON line. Needs no display.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -54,14 +56,16 @@ bool insideBuild = false;    // gluBuild2DMipmaps uploads through glTexImage2D i
 
 extern "C" {
 
-GLint gluScaleImage(GLenum format, GLsizei wIn, GLsizei hIn, GLenum typeIn, const void* in, GLsizei wOut,
-                    GLsizei hOut, GLenum typeOut, GLvoid* out) {
-  static const auto real = reinterpret_cast<decltype(&::gluScaleImage)>(dlsym(RTLD_NEXT, "gluScaleImage"));
+// The linker routes the texture code's calls of scene::ScaleImageRGBA here
+// (-Wl,--wrap with its mangled name, see bench/CMakeLists.txt).
+void __real__ZN5scene14ScaleImageRGBAEPKhiiPhii(const std::uint8_t* src, int srcWidth, int srcHeight,
+                                               std::uint8_t* dst, int dstWidth, int dstHeight);
+void __wrap__ZN5scene14ScaleImageRGBAEPKhiiPhii(const std::uint8_t* src, int srcWidth, int srcHeight,
+                                               std::uint8_t* dst, int dstWidth, int dstHeight) {
   const std::int64_t t = bench::MonotonicNanoseconds();
-  const GLint r = real(format, wIn, hIn, typeIn, in, wOut, hOut, typeOut, out);
+  __real__ZN5scene14ScaleImageRGBAEPKhiiPhii(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
   scaleNs += bench::MonotonicNanoseconds() - t;
   ++scales;
-  return r;
 }
 
 void glTexParameteri(GLenum target, GLenum pname, GLint value) {
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
   auto scene = scene::LoadScene(*node, [](const std::string& n) { return assets::PictureRecord(n); });
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(1280, 1024, 1.0);
+  scene::LoadViewSettings(bench::ProgramViewNode(), buffer);
   buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   scene::TGLBaseSceneObject* objects = scene->FindObject("Objects");
   if (what == "none") objects->SetVisible(false);

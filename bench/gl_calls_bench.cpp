@@ -316,6 +316,7 @@ struct ProgramFrame {
         scene(scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); })),
         buffer(&surface) {
     buffer.Resize(w, h, 1.0);
+    scene::LoadViewSettings(bench::ProgramViewNode(), buffer);
     buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   }
   scene::TGLBaseSceneObject* Find(const std::string& name) { return scene->FindObject(name); }

@@ -330,7 +330,7 @@ def main():
 
     if first:
         md += ["## First frame of a fresh context, offscreen 1280x1024", "",
-               "| objects drawn | first frame ms | of it: gluScaleImage ms (calls) | of it: upload + mipmaps ms (calls) "
+               "| objects drawn | first frame ms | of it: rescale ms (calls) | of it: upload + mipmaps ms (calls) "
                "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
                "|---|---|---|---|---|---|---|"]
         for r in first:

@@ -42,6 +42,7 @@ void BM_Frame(benchmark::State& state, std::string what) {
   auto scene = scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(w, h, 1.0);
+  scene::LoadViewSettings(bench::ProgramViewNode(), buffer);
   buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   scene::TGLBaseSceneObject* objects = scene->FindObject("Objects");
   // The first frame builds the textures with every object shown.

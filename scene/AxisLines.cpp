@@ -12,6 +12,11 @@ void AxisLines::Draw(RenderContext& rc) {
   const bool lighting = st.IsEnabled(GL_LIGHTING);
   const bool stipple = st.IsEnabled(GL_LINE_STIPPLE);
   const bool blend = st.IsEnabled(GL_BLEND);
+  // The line state is put back too, so the dashes never reach other lines.
+  int stippleFactor = 1;
+  unsigned short stipplePattern = 0xFFFF;
+  st.LineStipple(stippleFactor, stipplePattern);
+  const float lineWidth = st.LineWidth();
 
   st.Disable(GL_LIGHTING);
   st.Enable(GL_LINE_STIPPLE);
@@ -46,6 +51,8 @@ void AxisLines::Draw(RenderContext& rc) {
   st.SetEnabled(GL_LIGHTING, lighting);
   st.SetEnabled(GL_LINE_STIPPLE, stipple);
   st.SetEnabled(GL_BLEND, blend);
+  st.SetLineStipple(stippleFactor, stipplePattern);
+  st.SetLineWidth(lineWidth);
 }
 
 }  // namespace scene

@@ -135,7 +135,8 @@ void ImageDecoder::ReadJpegSize(std::span<const std::uint8_t> file, int& width, 
       const int components = sof[5];
       if (components < 1 || components > 4 || length != 8 + 3u * components)
         throw ImageError("JPEG start-of-frame segment is malformed");
-      if (w == 0 || h == 0) throw ImageError("JPEG picture has no width or no height");
+      // A side of 0 is an empty picture, not an error: it is never decoded and
+      // its object is drawn untextured, as for a bitmap without pixels.
       CheckPixelCount(w, h, "JPEG picture");
       width = w;
       height = h;

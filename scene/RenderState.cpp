@@ -157,6 +157,26 @@ void RenderState::SetLineWidth(float width) {
   lineWidth_ = width;
 }
 
+void RenderState::LineStipple(int& factor, unsigned short& pattern) {
+  if (!stippleKnown_) {
+    stippleFactor_ = GetInt(GL_LINE_STIPPLE_REPEAT);
+    stipplePattern_ = static_cast<unsigned short>(GetInt(GL_LINE_STIPPLE_PATTERN));
+    stippleKnown_ = true;
+  }
+  factor = stippleFactor_;
+  pattern = stipplePattern_;
+}
+
+float RenderState::LineWidth() {
+  if (!lineWidthKnown_) {
+    GLfloat w = 1;
+    glGetFloatv(GL_LINE_WIDTH, &w);
+    lineWidth_ = w;
+    lineWidthKnown_ = true;
+  }
+  return lineWidth_;
+}
+
 void RenderState::SetDepthFunc(GLenum func) {
   if (depthFunc_ == func) {
     ++suppressed_;

@@ -51,6 +51,10 @@ class RenderState {
   void SetDepthWrite(bool on);
   void SetLineStipple(int factor, unsigned short pattern);
   void SetLineWidth(float width);
+  // The line stipple and width in effect, from the record, or read from OpenGL
+  // (and then recorded) when nothing has been recorded since the last reset.
+  void LineStipple(int& factor, unsigned short& pattern);
+  float LineWidth();
 
   // The view's per-frame settings.
   void SetDepthFunc(GLenum func);

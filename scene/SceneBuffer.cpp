@@ -222,6 +222,7 @@ ContextRequest TGLSceneBuffer::RequestedContext() const {
     case aa2x: r.samples = 2; break;
     case aa4x: r.samples = 4; break;
   }
+  r.swapInterval = vsync_ == vsmNoSync ? 0 : 1;
   return r;
 }
 
@@ -309,8 +310,6 @@ bool TGLSceneBuffer::Render() {
   } else {
     glViewport(0, 0, std::max(deviceWidth_, 1), std::max(deviceHeight_, 1));
   }
-  const int interval = vsync_ == vsmNoSync ? 0 : 1;
-  if (surface_->SwapInterval() != interval) surface_->SetSwapInterval(interval);
   if (scene) SetupLights(scene);
   if (fogEnable_) state_.Enable(GL_FOG);
 

@@ -25,9 +25,6 @@ struct ViewSurface {
   virtual void SwapBuffers() = 0;
   // Blue bits of the colour buffer the platform gave; dithering is on below 8.
   virtual int BlueBits() const = 0;
-  // Where the platform offers no swap-interval control these do nothing.
-  virtual void SetSwapInterval(int) {}
-  virtual int SwapInterval() const { return 0; }
   // Ask the window toolkit for a paint; it is to call Render() soon after.
   virtual void Invalidate() = 0;
   virtual ~ViewSurface() = default;
@@ -47,6 +44,9 @@ struct ContextRequest {
   int alphaBits = 0;
   int samples = 0;     // 0: no multisample buffer
   bool doubleBuffer = true;
+  // Frames to wait for the vertical retrace at each swap: 0 with vsmNoSync. It is
+  // part of the context's format, set when the context is made.
+  int swapInterval = 0;
 };
 
 // "Need at least OpenGL version 1.1" when the GL_VERSION text is missing or
@@ -120,7 +120,8 @@ class TGLSceneBuffer {
   float FieldOfView() const;
   void SetFieldOfView(float degrees);
 
-  // The pixel format these settings ask for.
+  // The pixel format these settings ask for: what the window asks the platform
+  // for when it makes the view's context.
   ContextRequest RequestedContext() const;
 
   // ---- frame statistics (never reset) ----
@@ -160,8 +161,10 @@ class TGLSceneBuffer {
   int deviceWidth_ = 0, deviceHeight_ = 0;
   double logicalWidth_ = 0, logicalHeight_ = 0;
 
-  TColor4f backgroundColor_{0, 0, 128.0f / 255.0f, 1};  // clNavy
-  TColor4f ambientColor_{1, 1, 1, 1};
+  // A view's own defaults; the window definition sets the program's navy
+  // background and white ambient light.
+  TColor4f backgroundColor_{0, 0, 0, 1};
+  TColor4f ambientColor_{0.2f, 0.2f, 0.2f, 1};
   TGLColorDepth colorDepth_ = cdDefault;
   TGLDepthPrecision depthPrecision_ = dpDefault;
   bool depthTest_ = true;

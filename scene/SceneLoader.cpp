@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scene/Camera.h"
 #include "scene/Cube.h"
 #include "scene/Cylinder.h"
 #include "scene/DummyCube.h"
 #include "scene/LightSource.h"
+#include "scene/SceneBuffer.h"
 #include "scene/Sphere.h"
 #include "scene/Sprite.h"
 #include "scene/Tree.h"
@@ -61,7 +63,59 @@ void ForEachObject(TGLBaseSceneObject& o, const std::function<void(TGLBaseSceneO
   for (auto& c : o.Children()) ForEachObject(*c, f);
 }
 
+// The window colours a view's background can name, as red, green, blue bytes.
+bool NamedColorBytes(const std::string& name, int rgb[3]) {
+  static const struct {
+    const char* name;
+    int r, g, b;
+  } kColors[] = {{"clBlack", 0, 0, 0},       {"clNavy", 0, 0, 128},  {"clGreen", 0, 128, 0},
+                 {"clWhite", 255, 255, 255}, {"clBtnFace", 240, 240, 240}};
+  for (const auto& c : kColors)
+    if (name == c.name) {
+      rgb[0] = c.r;
+      rgb[1] = c.g;
+      rgb[2] = c.b;
+      return true;
+    }
+  return false;
+}
+
+void LoadViewSetting(const std::string& path, const DefValue& v, TGLSceneBuffer& buffer) {
+  if (path == "Buffer.BackgroundColor") {
+    int rgb[3];
+    if (!NamedColorBytes(v.text, rgb)) throw DefinitionError("unknown colour " + v.text);
+    // The colour's bytes over 255; the clear alpha is always 1.
+    buffer.SetBackgroundColor({rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1});
+  } else if (path == "Buffer.AmbientColor.Color") {
+    const std::vector<float> f = v.AsFloats();
+    if (f.size() != 4) throw DefinitionError("needs four numbers");
+    buffer.SetAmbientColor({f[0], f[1], f[2], f[3]});
+  } else if (path == "Buffer.ColorDepth") {
+    if (v.text == "cdDefault") buffer.SetColorDepth(cdDefault);
+    else if (v.text == "cd8bits") buffer.SetColorDepth(cd8bits);
+    else if (v.text == "cd16bits") buffer.SetColorDepth(cd16bits);
+    else if (v.text == "cd24bits") buffer.SetColorDepth(cd24bits);
+    else throw DefinitionError("unknown value " + v.text);
+  } else if (path == "FieldOfView") {
+    buffer.SetFieldOfView(v.AsFloat());
+  } else if (path.rfind("Buffer.FogEnvironment.", 0) == 0) {
+    // Fog stays off, so its settings are not kept.
+  } else if (path.rfind("Buffer.", 0) == 0) {
+    throw DefinitionError("unknown property");
+  }
+}
+
 }  // namespace
+
+void LoadViewSettings(const DefNode& viewNode, TGLSceneBuffer& buffer) {
+  for (const DefProperty& p : viewNode.properties) {
+    try {
+      LoadViewSetting(p.path, p.value, buffer);
+    } catch (const std::exception& e) {
+      throw DefinitionError(viewNode.name + "." + p.path + ": " + e.what());
+    }
+  }
+}
 
 std::unique_ptr<TGLScene> LoadScene(const DefNode& sceneNode, const PictureResolver& pictures) {
   auto scene = std::make_unique<TGLScene>();

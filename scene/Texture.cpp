@@ -353,7 +353,8 @@ GLuint TGLTexture::BuildTexture(RenderState& state, const TextureCaps& caps) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  // GLU's rescale writes through the pack settings.
+  // The pack settings too: GLU's mipmap builder, used where OpenGL does not
+  // make the mipmaps itself, reads them along with the unpack settings.
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);

@@ -3,10 +3,13 @@
 #include "scene/ParameterChange.h"
 
 #include "scene/Definition.h"
+#include "scene/SharedRandom.h"
 
 namespace scene {
 
 TGLTree::TGLTree(std::string name) : TGLCustomSceneObject(std::move(name)) {}
+
+void TGLTree::Loaded() { SharedRandom().seed(static_cast<std::mt19937::result_type>(seed_)); }
 
 void TGLTree::SetDepth(int v) {
   if (AssignIfChanged(depth_, v)) StructureChanged();

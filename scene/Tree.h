@@ -38,6 +38,10 @@ class TGLTree : public TGLCustomSceneObject {
   void SetSeed(int v);
 
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
+  // Preparing the tree when the definition is loaded reseeds the shared
+  // generator with Seed (its branches themselves are never built: the tree is
+  // not drawn in this program).
+  void Loaded() override;
 
  private:
   int depth_ = 7, branchFacets_ = 6;

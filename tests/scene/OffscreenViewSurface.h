@@ -37,23 +37,17 @@ class OffscreenViewSurface : public scene::ViewSurface {
   }
   void SwapBuffers() override { ++swaps; }
   int BlueBits() const override { return blueBits; }
-  void SetSwapInterval(int i) override {
-    ++swapIntervalWrites;
-    swapInterval = i;
-  }
-  int SwapInterval() const override { return swapInterval; }
   void Invalidate() override { ++invalidates; }
 
   testing_support::OffscreenGL gl;
   bool refuseMakeCurrent = false;
   bool current = false;
   int blueBits = 8;
-  int swapInterval = 1;  // as a driver that waits for the retrace by default
-  int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, swapIntervalWrites = 0, invalidates = 0;
+  int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, invalidates = 0;
 };
 
-// The GLScene1 node of the program's window definition.
-inline const scene::DefNode& ProgramSceneNode() {
+// The program's window definition, read once.
+inline const scene::DefNode& ProgramForm() {
   static const scene::DefNode form = [] {
     std::ifstream in(std::string(QUARLEN_SOURCE_DIR) + "/app/Unit1.dfm");
     if (!in) throw std::runtime_error("cannot read app/Unit1.dfm");
@@ -61,22 +55,33 @@ inline const scene::DefNode& ProgramSceneNode() {
     text << in.rdbuf();
     return scene::ParseDefinition(text.str());
   }();
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) throw std::runtime_error("the window definition has no GLScene1");
+  return form;
+}
+
+inline const scene::DefNode& ProgramFormChild(const char* name) {
+  const scene::DefNode* node = ProgramForm().FindChild(name);
+  if (!node) throw std::runtime_error(std::string("the window definition has no ") + name);
   return *node;
 }
+
+// The GLScene1 node of the program's window definition.
+inline const scene::DefNode& ProgramSceneNode() { return ProgramFormChild("GLScene1"); }
+// The view, GLSceneViewer1, whose stored settings the window gives its buffer.
+inline const scene::DefNode& ProgramViewNode() { return ProgramFormChild("GLSceneViewer1"); }
 
 inline std::unique_ptr<scene::TGLScene> LoadProgramScene() {
   return scene::LoadScene(ProgramSceneNode(), [](const std::string& name) { return assets::PictureRecord(name); });
 }
 
-// The program's scene seen through its camera at the design size, with the
-// surface's counts cleared after the set-up.
+// The program's scene seen through its camera at the design size, the view's
+// stored settings applied as the window applies them (before the camera is
+// bound), with the surface's counts cleared after the set-up.
 class ProgramView : public testing::Test {
  protected:
   ProgramView() : surface(881, 609), scene(LoadProgramScene()), buffer(&surface) {
     camera = dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1"));
     buffer.Resize(881, 609, 1.0);
+    scene::LoadViewSettings(ProgramViewNode(), buffer);
     buffer.SetCamera(camera);
     surface.invalidates = 0;
   }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -594,17 +593,16 @@ TEST_F(GlyphSetTest, DrawingIntoAnotherDisplayListEmitsTheGlyphsThere) {
   EXPECT_NEAR(a.minY, b.minY, 1e-5);
 }
 
-TEST_F(GlyphSetTest, BuildingAWholeCharacterSetIsQuick) {
+// Every byte of the full character range builds: each printable ASCII
+// character at least gets its glyph, and OpenGL reports nothing. (How long it
+// takes is measured in bench/, not here.)
+TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
   auto set = GlyphSet::Acquire(VerdanaKey(0.35f));
-  const auto start = std::chrono::steady_clock::now();
   set->Prepare(all);
-  glFinish();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  RecordProperty("seconds_for_256_glyphs", std::to_string(seconds));
-  std::printf("building 256 glyphs took %.3f s (%d with outlines or space)\n", seconds, set->BuiltGlyphCount());
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_GE(set->BuiltGlyphCount(), 95);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // ---- the 3D text object ----

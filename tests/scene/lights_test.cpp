@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LightRig, GreenLightAddsGreenOnly) {
   // OpenGL's default material: ambient 0.2, diffuse 0.8; the light-model
-  // ambient is white.
+  // ambient white, as the program's view has it.
+  buffer.SetAmbientColor({1, 1, 1, 1});
   TGLLightSource* green = AddLight(scene.ObjectRoot(), "green", Point(0, 0, 10));
   green->Diffuse = {0, 1, 0, 1};
   green->SetShining(false);

@@ -145,12 +145,6 @@ std::vector<Damaged> DamagedRecords() {
     b.resize(n);
     return b;
   };
-  Bytes badSof = jpeg;  // width 0 in the start-of-frame segment
-  for (std::size_t i = 2; i + 9 < badSof.size(); ++i)
-    if (badSof[i] == 0xFF && badSof[i + 1] == 0xC0) {
-      badSof[i + 7] = badSof[i + 8] = 0;
-      break;
-    }
   Bytes longSegment = jpeg;  // the first segment's length runs past the end
   longSegment[4] = 0xFF;
   longSegment[5] = 0xF0;
@@ -173,7 +167,6 @@ std::vector<Damaged> DamagedRecords() {
       {"JPEG class holding a BMP", rec("TJPEGImage", bmp), "not a JPEG file"},
       {"JPEG cut before its frame header", rec("TJPEGImage", cut(jpeg, 30)), "JPEG"},
       {"JPEG segment longer than the file", rec("TJPEGImage", longSegment), "runs past the end"},
-      {"JPEG of width 0", rec("TJPEGImage", badSof), "no width"},
       {"JPEG of only its start marker", rec("TJPEGImage", Bytes{0xFF, 0xD8}), "JPEG"},
       {"BMP class holding a JPEG", rec("TBitmap", jpeg), "not a BMP file"},
       {"BMP cut inside its header", rec("TBitmap", cut(bmp, 30)), "runs past the end"},

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,7 @@ TVector4f MulColumnMajor(const GLfloat m[16], const TVector4f& p) {
   return r;
 }
 
-TEST_F(ProgramView, CameraAsLoadedKeepsItsFocalLength) {
+TEST_F(ProgramView, CameraAsLoaded) {
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->FocalLength(), 90);
   EXPECT_EQ(camera->DepthOfView(), 100);
@@ -35,14 +37,84 @@ TEST_F(ProgramView, CameraAsLoadedKeepsItsFocalLength) {
   EXPECT_EQ(camera->SceneScale(), 1);
   ASSERT_NE(camera->TargetObject(), nullptr);
   EXPECT_EQ(camera->TargetObject()->Name(), "Objects");
+}
 
-  // The window definition stores a field of view that reaches the view
-  // before its camera: it must change nothing.
-  TGLSceneBuffer unbound(&surface);
-  unbound.Resize(881, 609);
-  unbound.SetFieldOfView(147.0681762695313f);
-  EXPECT_EQ(unbound.FieldOfView(), 0);
-  EXPECT_EQ(camera->FocalLength(), 90);
+// The view's stored settings, applied by the loader the window uses and in the
+// window's order (settings first, then the camera), reach the frame.
+TEST_F(ProgramView, StoredViewSettingsReachTheFrame) {
+  EXPECT_EQ(buffer.ColorDepth(), cd16bits);
+  ASSERT_TRUE(buffer.Render());
+  surface.gl.MakeCurrent();
+  GLfloat ambient[4];
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+  for (float a : ambient) EXPECT_EQ(a, 1);  // white, where a view's own is 0.2 grey
+  std::uint8_t corner[4];
+  surface.gl.Pixel(0, 0, corner);  // nothing is drawn there: the clear colour, navy
+  EXPECT_EQ(corner[0], 0);
+  EXPECT_EQ(corner[1], 0);
+  EXPECT_EQ(corner[2], 128);
+  EXPECT_EQ(corner[3], 255);
+}
+
+// The stored field of view reaches the view before its camera, so the camera keeps
+// its focal length of 90 at any size. Applied to a bound camera, the stored 147.07
+// degrees would give 90 only at the design size (smaller side 609).
+TEST(ViewSettings, StoredFieldOfViewLeavesTheFocalLengthAtAnySize) {
+  const struct {
+    int w, h;
+  } kSizes[] = {{881, 609}, {1920, 1080}, {600, 900}, {320, 200}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
+    std::unique_ptr<TGLScene> scene = scene_test::LoadProgramScene();
+    auto* camera = dynamic_cast<TGLCamera*>(scene->FindObject("GLCamera1"));
+    ASSERT_NE(camera, nullptr);
+    TGLSceneBuffer buffer;
+    buffer.Resize(size.w, size.h);
+    LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+    buffer.SetCamera(camera);
+    EXPECT_EQ(camera->FocalLength(), 90);
+    // Written to a bound view, the same angle does set the focal length.
+    buffer.SetFieldOfView(147.0681762695313f);
+    EXPECT_NEAR(camera->FocalLength(), std::min(size.w, size.h) * 90.0 / 609, 0.01);
+  }
+}
+
+TEST(ViewSettings, EachStoredSettingIsReadAndBadOnesAreNamed) {
+  const DefNode view = ParseDefinition(R"(object V: TGLSceneViewer
+  Left = 4
+  Camera = Nowhere
+  Buffer.BackgroundColor = clGreen
+  Buffer.AmbientColor.Color = (0.5, 0.25, 0.125, 0.75)
+  Buffer.ColorDepth = cd24bits
+  Buffer.FogEnvironment.FogStart = -4
+  FieldOfView = 90
+end)");
+  TGLSceneBuffer buffer;
+  LoadViewSettings(view, buffer);
+  EXPECT_EQ(buffer.BackgroundColor(), (TColor4f{0, 128 / 255.0f, 0, 1}));
+  EXPECT_EQ(buffer.AmbientColor(), (TColor4f{0.5f, 0.25f, 0.125f, 0.75f}));
+  EXPECT_EQ(buffer.ColorDepth(), cd24bits);
+
+  const struct {
+    const char* line;
+    const char* mention;
+  } kBad[] = {
+      {"Buffer.BackgroundColor = clChartreuse", "clChartreuse"},
+      {"Buffer.AmbientColor.Color = (1, 1, 1)", "AmbientColor"},
+      {"Buffer.ColorDepth = cd12bits", "cd12bits"},
+      {"Buffer.Wobble = 3", "Buffer.Wobble"},
+      {"FieldOfView = wide", "FieldOfView"},
+  };
+  for (const auto& bad : kBad) {
+    SCOPED_TRACE(bad.line);
+    const DefNode node = ParseDefinition(std::string("object V: TGLSceneViewer\n") + bad.line + "\nend\n");
+    try {
+      LoadViewSettings(node, buffer);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(bad.mention), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(ProgramView, FieldOfViewIsAViewOntoTheFocalLength) {
@@ -85,6 +157,11 @@ TEST_F(ProgramView, FrameUsesTheCamerasFrustumAndLooksAtItsTarget) {
   EXPECT_NEAR(target.x, 0, 1e-5);
   EXPECT_NEAR(target.y, 0, 1e-5);
   EXPECT_NEAR(target.z, -10.68831, 1e-4);
+  // The camera's up vector is the world's +Y: it stays upright on screen,
+  // with no roll to either side.
+  const TVector4f up = MulColumnMajor(mv, Dir(0, 1, 0));
+  EXPECT_NEAR(up.x, 0, 1e-5);
+  EXPECT_GT(up.y, 0.9f);
 }
 
 TEST_F(ProgramView, HighDpiScreenKeepsThePictureSize) {
@@ -122,10 +199,6 @@ TEST_F(ProgramView, FrameLifecycleOnTheSurface) {
   EXPECT_FALSE(currentInside);    // but the context is already released
   EXPECT_FALSE(buffer.Rendering());
   EXPECT_EQ(buffer.FrameCount(), 1);
-  // The driver's default interval is replaced once, then left alone.
-  EXPECT_EQ(surface.swapInterval, 0);
-  ASSERT_TRUE(buffer.Render());
-  EXPECT_EQ(surface.swapIntervalWrites, 1);
 }
 
 TEST_F(ProgramView, EmptyViewIsNotDrawn) {
@@ -209,6 +282,7 @@ struct StateCase {
   TGLShadeModel shade;
   bool dither;
   GLint shadeModel;
+  float ambient;  // grey level of the light-model ambient set on the view
 };
 
 class FrameState : public testing::TestWithParam<StateCase> {};
@@ -226,6 +300,7 @@ TEST_P(FrameState, SetEveryFrame) {
   buffer.SetFaceCulling(c.faceCulling);
   buffer.SetLighting(c.lighting);
   buffer.SetShadeModel(c.shade);
+  buffer.SetAmbientColor({c.ambient, c.ambient, c.ambient, 1});
 
   for (int frame = 0; frame < 2; ++frame) {
     ASSERT_TRUE(buffer.Render());
@@ -246,12 +321,13 @@ TEST_P(FrameState, SetEveryFrame) {
     EXPECT_EQ(v, GL_FALSE);
     GLfloat ambient[4];
     glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    for (float a : ambient) EXPECT_EQ(a, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ambient[i], c.ambient);
+    EXPECT_EQ(ambient[3], 1);
     // Whatever happened in between, the next frame sets these again.
     glDepthFunc(GL_ALWAYS);
     glShadeModel(c.shadeModel == GL_FLAT ? GL_SMOOTH : GL_FLAT);
-    const GLfloat dim[4] = {0.2f, 0.2f, 0.2f, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
+    const GLfloat other[4] = {0.7f, 0.7f, 0.7f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, other);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
   }
@@ -259,36 +335,25 @@ TEST_P(FrameState, SetEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, FrameState,
-    testing::Values(StateCase{"Defaults16BitColour", 5, true, true, true, smDefault, true, GL_SMOOTH},
-                    StateCase{"Defaults24BitColour", 8, true, true, true, smDefault, false, GL_SMOOTH},
-                    StateCase{"AllOffFlat", 8, false, false, false, smFlat, false, GL_FLAT}),
+    testing::Values(StateCase{"Defaults16BitColour", 5, true, true, true, smDefault, true, GL_SMOOTH, 1},
+                    StateCase{"Defaults24BitColour", 8, true, true, true, smDefault, false, GL_SMOOTH, 0.2f},
+                    StateCase{"AllOffFlat", 8, false, false, false, smFlat, false, GL_FLAT, 0.5f}),
     [](const testing::TestParamInfo<StateCase>& i) { return std::string(i.param.name); });
 
-TEST(ViewSettings, NavyOpaqueBackgroundAndTheRequestedContext) {
+TEST(ViewSettings, ClearAlphaIsAlwaysOne) {
   OffscreenViewSurface surface(32, 32);
   TGLScene scene;
   auto* camera = static_cast<TGLCamera*>(scene.CameraRoot()->AddChild(std::make_unique<TGLCamera>("cam")));
   TGLSceneBuffer buffer(&surface);
   buffer.Resize(32, 32);
   buffer.SetCamera(camera);
+  buffer.SetBackgroundColor({1, 0, 0, 0});
+  EXPECT_EQ(buffer.BackgroundColor().a, 1);
   ASSERT_TRUE(buffer.Render());
   std::uint8_t px[4];
   surface.gl.Pixel(16, 16, px);
-  EXPECT_EQ(px[0], 0);
-  EXPECT_EQ(px[1], 0);
-  EXPECT_EQ(px[2], 128);
-
-  buffer.SetBackgroundColor({1, 0, 0, 0});
-  EXPECT_EQ(buffer.BackgroundColor().a, 1);
-
-  buffer.SetColorDepth(cd16bits);
-  const ContextRequest r = buffer.RequestedContext();
-  EXPECT_EQ(r.colorBits, 16);
-  EXPECT_EQ(r.depthBits, 24);
-  EXPECT_EQ(r.stencilBits, 0);
-  EXPECT_EQ(r.alphaBits, 0);
-  EXPECT_EQ(r.samples, 0);
-  EXPECT_TRUE(r.doubleBuffer);
+  EXPECT_EQ(px[0], 255);
+  EXPECT_EQ(px[3], 255);
 }
 
 // ---- drawing on demand ----

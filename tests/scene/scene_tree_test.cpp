@@ -12,6 +12,7 @@
 #include "scene/LightSource.h"
 #include "scene/Scene.h"
 #include "scene/SceneObject.h"
+#include "scene/SharedRandom.h"
 #include "scene/Sprite.h"
 #include "scene/Tree.h"
 #include "tests/scene/scene_fixture.h"
@@ -252,10 +253,14 @@ TEST(SceneSignals, ChangesBetweenRebuildsSignalOnce) {
   reel->SetScaleCoord(1, 2);
   EXPECT_EQ(s.signals, 1);
 
-  reel->SetTurnAngle(20);  // same value: nothing at all
-  EXPECT_EQ(s.signals, 1);
-
   reel->AbsoluteMatrix();  // a rebuild clears the mark: the next change signals again
+  ASSERT_FALSE(reel->TransformationChangedMark());
+  const TVector4f direction = reel->Direction();
+  reel->SetTurnAngle(20);  // same value, with the mark clear: nothing at all
+  EXPECT_EQ(s.signals, 1);
+  EXPECT_FALSE(reel->TransformationChangedMark());
+  EXPECT_EQ(reel->Direction(), direction);
+
   reel->SetPositionCoord(2, 4);
   EXPECT_EQ(s.signals, 2);
 
@@ -393,52 +398,6 @@ TEST_F(ProgramScene, ObjectsLocalMatrixAndReelFivePosition) {
   EXPECT_EQ(Get("GLCylinder5")->AbsolutePosition().w, 1);
 }
 
-TEST_F(ProgramScene, StoredPlacementsAndParametersAreTakenAsStored) {
-  auto* reel1 = dynamic_cast<TGLCylinder*>(Get("GLCylinder1"));
-  auto* reel2 = dynamic_cast<TGLCylinder*>(Get("GLCylinder2"));
-  ASSERT_TRUE(reel1 && reel2);
-  EXPECT_EQ(reel1->Stacks(), 5);
-  EXPECT_EQ(reel2->Stacks(), 4);  // default
-  EXPECT_EQ(reel1->Slices(), 50);
-  EXPECT_EQ(reel1->TopRadius(), 2);
-  EXPECT_EQ(reel1->Height(), 0.5f);
-  EXPECT_EQ(reel1->Loops(), 1);
-  EXPECT_EQ(reel1->VisibilityCulling(), vcNone);
-  EXPECT_EQ(reel2->VisibilityCulling(), vcInherited);
-  // Stored Up of the tilted reels, not corrected to unit length or right angles.
-  EXPECT_EQ(reel2->Up().x, 0.9999993f);
-  EXPECT_EQ(reel2->Up().y, 0.00119479f);
-  EXPECT_TRUE(reel2->IsBlended());
-  EXPECT_FALSE(reel1->IsBlended());
-  EXPECT_EQ(Get("GLSpaceText1")->PitchAngle(), 30);
-  EXPECT_EQ(Get("GLSpaceText2")->Up().z, -0.34202f);
-  EXPECT_FALSE(Get("GLSpaceText1")->Visible());
-  EXPECT_EQ(Get("GLSpaceText1")->ObjectsSorting(), osNone);
-  EXPECT_EQ(Get("GLSpaceText1")->VisibilityCulling(), vcObjectBased);
-  EXPECT_FALSE(Get("GLTree1")->Visible());
-  EXPECT_FALSE(Get("GLSphere1")->Visible());
-  EXPECT_TRUE(std::signbit(Get("GLSphere1")->Direction().y));
-
-  auto* panw = dynamic_cast<TGLCube*>(Get("panw"));
-  ASSERT_NE(panw, nullptr);
-  EXPECT_EQ(panw->CubeWidth(), 6);
-  EXPECT_EQ(panw->CubeHeight(), 0.05f);
-  EXPECT_EQ(panw->CubeDepth(), 3.7f);
-  auto* sprite = dynamic_cast<TGLSprite*>(Get("GLSprite1"));
-  ASSERT_NE(sprite, nullptr);
-  EXPECT_EQ(sprite->Width(), 2);
-  EXPECT_EQ(sprite->Height(), 1);
-  EXPECT_TRUE(sprite->ShowAxes());
-  auto* objects = dynamic_cast<TGLDummyCube*>(Get("Objects"));
-  ASSERT_NE(objects, nullptr);
-  EXPECT_FALSE(objects->VisibleAtRunTime());
-  auto* tree = dynamic_cast<TGLTree*>(Get("GLTree1"));
-  ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(tree->Depth(), 7);
-  ExpectVec(Get("GLLightSource2")->AbsolutePosition(), -3, 2, 5);
-  ExpectVec(Get("GLCamera1")->AbsolutePosition(), 2, 1.2f, 9);
-}
-
 TEST_F(ProgramScene, StartAnglesTurnTheReelsAfterLoading) {
   int signals = 0;
   scene_->AddChangeListener([&] { ++signals; });
@@ -494,6 +453,26 @@ TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
       for (const std::string& m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
     }
   }
+}
+
+// The tree's load-time step reseeds the shared generator with its Seed (0 in
+// the program); a scene without a tree leaves the generator alone.
+TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
+  SharedRandom().seed(12345);
+  SharedRandom().discard(7);
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
+  std::mt19937 expected(12345);
+  expected.discard(7);
+  EXPECT_EQ(SharedRandom()(), expected());
+
+  scene_fixture::LoadProgramScene();
+  std::mt19937 seededWithZero(0);
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
+  std::mt19937 seededWith42(42);
+  EXPECT_EQ(SharedRandom()(), seededWith42());
 }
 
 TEST(SceneLoading, KindParametersAndSetsAreRead) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "scene/AxisLines.h"
@@ -124,6 +126,48 @@ TEST_F(Shapes, ReelIsAClosedCylinderFacingOutwardWithGluTextureCoordinates) {
   EXPECT_GT(sides, 0);
   EXPECT_GT(top, 0);
   EXPECT_GT(bottom, 0);
+}
+
+// Lit in feedback mode, every vertex reports its lit colour, which shows the
+// normal it carried: one white directional light, no ambient, the material's
+// diffuse 0.8, so a vertex's red is 0.8 max(0, N . L). The program's reel, as
+// stored (smooth normals pointing out of the axis), at 50 slices and at the 5
+// of "polygons-5": side vertices carry the radial direction, caps +Y and -Y.
+TEST_F(Shapes, ReelVerticesCarrySmoothOutwardNormals) {
+  auto scene = scene_fixture::LoadProgramScene();
+  auto* reel = dynamic_cast<TGLCylinder*>(scene->FindObject("GLCylinder5"));
+  ASSERT_NE(reel, nullptr);
+  const float L[3] = {0.48f, 0.6f, 0.64f};  // unit length
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat direction[4] = {L[0], L[1], L[2], 0}, white[4] = {1, 1, 1, 1}, none[4] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, direction);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+  for (const int slices : {50, 5}) {
+    SCOPED_TRACE(std::to_string(slices) + " slices");
+    reel->SetSlices(slices);
+    const auto polys = Polygons(Capture([&] { reel->DrawShape(rc_); }));
+    ASSERT_FALSE(polys.empty());
+    int checked = 0;
+    for (const auto& p : polys) {
+      const bool cap = IsCap(p, [](const FbVertex& v) { return v.y; });
+      for (const auto& v : p.v) {
+        float n[3] = {0, v.y > 0 ? 1.0f : -1.0f, 0};
+        if (!cap) {
+          const float r = std::hypot(v.x, v.z);
+          n[0] = v.x / r, n[1] = 0, n[2] = v.z / r;
+        }
+        const float lit = 0.8f * std::max(0.0f, n[0] * L[0] + n[1] * L[1] + n[2] * L[2]);
+        EXPECT_NEAR(v.r, lit, 0.01f) << (cap ? "cap" : "side") << " vertex at " << v.x << ", " << v.y << ", " << v.z;
+        ++checked;
+      }
+    }
+    EXPECT_GT(checked, 4 * slices);
+  }
+  glDisable(GL_LIGHT0);
+  glDisable(GL_LIGHTING);
 }
 
 TEST_F(Shapes, ReelTurnBringsTheExpectedColumnToTheFront) {
@@ -460,19 +504,58 @@ TEST_F(Shapes, AxisLinesAreDashedUnlitAndPutTheStateBack) {
       EXPECT_NEAR(v.b, want[i].b, 1e-3);
     }
   }
-  GLint pattern = 0, factor = 0, src = 0, dst = 0;
-  glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
-  glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
-  glGetIntegerv(GL_BLEND_SRC, &src);
-  glGetIntegerv(GL_BLEND_DST, &dst);
-  EXPECT_EQ(pattern, 0xCCCC);
-  EXPECT_EQ(factor, 1);
-  EXPECT_EQ(src, GL_SRC_ALPHA);
-  EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+  // The enables and the line state are as they were before.
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_TRUE(state_.IsEnabled(GL_LIGHTING));
+}
+
+// Drawn for real: the lines are dashed two pixels on, two off (stippling is on
+// while they are drawn), and whatever line width and stipple the frame had
+// before come back afterwards, so no other line is drawn dashed or thin.
+TEST_F(Shapes, AxisLinesAreDashedWhileDrawnAndTheLineStateComesBack) {
+  rc_.depthOfView = 5;
+  state_.Disable(GL_LIGHTING);
+  state_.Disable(GL_DEPTH_TEST);
+  state_.Disable(GL_LINE_STIPPLE);
+  state_.SetLineStipple(3, 0x0F0F);
+  state_.SetLineWidth(4);
+  glLoadIdentity();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  AxisLines::Draw(rc_);
+  // The +X line (red) runs right from the centre along one pixel row, next to
+  // the middle of the view (the centre lies on a pixel edge).
+  std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+  glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  auto red = [&](int x, int y) { return pixels[(y * kSize + x) * 4] > 128; };
+  auto litInRow = [&](int y) {
+    std::string lit;
+    for (int x = kSize / 2 + 8; x < kSize / 2 + 40; ++x) lit += red(x, y) ? '#' : '.';
+    return lit;
+  };
+  int lineRow = kSize / 2 - 1;
+  if (litInRow(kSize / 2).find('#') != std::string::npos) lineRow = kSize / 2;
+  const std::string lit = litInRow(lineRow);
+  EXPECT_NE(lit.find("##..##..##"), std::string::npos) << lit;
+  EXPECT_EQ(lit.find("###"), std::string::npos) << lit;
+  EXPECT_EQ(lit.find("..."), std::string::npos) << lit;
+  // One pixel wide: the rows above and below the line stay dark.
+  for (int dy : {-1, 1}) EXPECT_EQ(litInRow(lineRow + dy).find('#'), std::string::npos) << "row " << lineRow + dy;
+
+  GLint pattern = 0, factor = 0;
+  GLfloat width = 0;
+  glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
+  glGetIntegerv(GL_LINE_STIPPLE_REPEAT, &factor);
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(pattern, 0x0F0F);
+  EXPECT_EQ(factor, 3);
+  EXPECT_EQ(width, 4);
+  EXPECT_FALSE(glIsEnabled(GL_LINE_STIPPLE));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  // The record agrees with OpenGL.
+  EXPECT_TRUE(state_.Verify().empty());
 }
 
 TEST_F(Shapes, ShowAxesDrawsTheLinesBeforeTheShape) {

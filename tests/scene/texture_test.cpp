@@ -16,6 +16,10 @@
 #include "tests/scene/picture_bytes.h"
 #include "tests/support/OffscreenGL.h"
 
+#ifndef GL_GENERATE_MIPMAP_SGIS
+#define GL_GENERATE_MIPMAP_SGIS 0x8191
+#endif
+
 namespace {
 
 using picture_bytes::Bytes;
@@ -262,17 +266,30 @@ TEST_F(TextureTest, AnisotropyTwoOnlyForAnisotropicFilteringAndOnlyWhereOffered)
   EXPECT_EQ(anisotropy(scene::tfAnisotropic, false), initial);
 }
 
-TEST_F(TextureTest, MipmapsComeFromOpenGLOrFromGlu) {
+// Both paths give the same levels; which one ran shows in GL_GENERATE_MIPMAP,
+// which only the path that leaves the levels to OpenGL switches on.
+TEST_F(TextureTest, MipmapsComeFromOpenGLWhereOfferedElseFromGlu) {
   for (const bool generate : {true, false}) {
     if (generate && !caps.generateMipmap) continue;
+    SCOPED_TRACE(generate ? "OpenGL makes the levels" : "GLU makes the levels");
     TGLTexture texture;
     texture.SetImage(Jpeg(200, 40));
     scene::TextureCaps c = caps;
     c.generateMipmap = generate;
     texture.BuildTexture(state, c);
+    if (caps.generateMipmap) {
+      GLint on = -1;
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, &on);
+      EXPECT_EQ(on, generate ? GL_TRUE : GL_FALSE);
+    }
     EXPECT_EQ(LevelSize(0), (std::pair<GLint, GLint>{256, 64}));
-    EXPECT_EQ(LevelSize(1), (std::pair<GLint, GLint>{128, 32})) << (generate ? "generated" : "GLU");
-    EXPECT_EQ(LevelSize(8), (std::pair<GLint, GLint>{1, 1})) << (generate ? "generated" : "GLU");
+    EXPECT_EQ(LevelSize(1), (std::pair<GLint, GLint>{128, 32}));
+    EXPECT_EQ(LevelSize(8), (std::pair<GLint, GLint>{1, 1}));
+    // Level 1 holds the picture's grey, not nothing.
+    std::vector<std::uint8_t> level1(128 * 32 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+    EXPECT_NEAR(level1[(16 * 128 + 64) * 4], 90, 3);
   }
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
