@@ -5,7 +5,6 @@
 #include <chrono>
 #include <iostream>
 
-#include "interaction/NumberText.h"
 #include "scene/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
 
@@ -66,9 +65,10 @@ TEST_F(WindowTest, FrameRateReadoutAfterFramesAndTextKeepsTumbling) {
   const float pitch = form->GLSpaceText2->PitchAngle();
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text().endsWith(" FPS"); }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->GLSpaceText2->PitchAngle() != pitch; }, 5000));
-  EXPECT_GT(form->GLSceneViewer1->Buffer().FrameCount(), 0);
-  EXPECT_EQ(form->Label2->text().toStdString(),
-            interaction::NumberText::FpsText(form->GLSceneViewer1->Buffer().FrameRate()));
+  // With every frame 7 ms long the next frame writes 1000 / 7 with two decimals.
+  FixFrameClock();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text() == "142.86 FPS"; }, 5000))
+      << form->Label2->text().toStdString();
 }
 
 TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {
