@@ -8,6 +8,10 @@
 
 #include "tests/app/WindowFixture.h"
 
+namespace app {
+extern const std::string_view kWindowDefinitionText;
+}
+
 namespace {
 
 using app_testing::WindowTest;
@@ -192,6 +196,27 @@ TEST_F(WindowTest, TimersAreSetAsStoredInTheDefinition) {
     EXPECT_EQ(t->Interval(), 20);
     EXPECT_FALSE(t->Enabled());
   }
+}
+
+// The window definition with one stored text replaced.
+scene::DefNode DefinitionWith(const std::string& from, const std::string& to) {
+  std::string text(app::kWindowDefinitionText);
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return scene::ParseDefinition(text);
+}
+
+TEST(WindowDefinition, TimerPriorityIsReadFromTheDefinition) {
+  app_testing::Application();
+  const std::string stored = "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpNormal";
+  {
+    app::TForm1 form(DefinitionWith(stored, "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpLower"));
+    EXPECT_EQ(form.AsyncTimer2->ThreadPriority(), interaction::tpLower);
+    EXPECT_EQ(form.AsyncTimer1->ThreadPriority(), interaction::tpNormal);
+  }
+  EXPECT_THROW(app::TForm1(DefinitionWith(stored, "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpFast")),
+               scene::DefinitionError);
 }
 
 TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
