@@ -27,7 +27,7 @@ TEST_F(WindowTest, BothReadoutsUseTheRegionalDecimalSymbol) {
   form->Reels[0]->SetTurnAngle(36);
   form->StartSpin();
   for (int tick = 0; tick < 3; ++tick) form->AsyncTimer1Timer();
-  EXPECT_EQ(form->Label1->text(), "43,9980010986328");
+  EXPECT_EQ(form->Label1->text().toStdString(), "43,9980010986328");
 
   // The frame rate, 1000 / 7 frames a second, with a comma and no thousands separator.
   FixFrameClock();
