@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/Anchors.h"
+#include "app/Application.h"
 #include "app/Unit1.h"
 #include "assets/Pictures.h"
 #include "scene/SceneBuffer.h"
@@ -202,7 +203,7 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
         } else if (p.path == "TabOrder") tabOrder = v.AsInt();
         else if (p.path == "OnClick" && button) {
           auto h = handler(clicks, v, c.name);
-          QObject::connect(button, &QPushButton::clicked, &form, [h] { h(); });
+          QObject::connect(button, &QPushButton::clicked, &form, [h] { RunHandler(h); });
         } else if (p.path == "Color") {
           QPalette pal = w->palette();
           pal.setColor(QPalette::Window, NamedColor(v.text));
