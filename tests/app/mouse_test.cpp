@@ -82,6 +82,9 @@ TEST_F(WindowTest, OnlyTheLeftButtonKeepsOrbitingOutsideTheView) {
     } else {
       EXPECT_NEAR(Heading(form->GLCamera1->Position()), heading, 1e-4) << "no orbit outside";
       EXPECT_EQ(form->Camera().LastMouseX(), 110) << "moves outside are not recorded";
+      // Over "Spin", which lies above the view, inside its rectangle.
+      QTest::mouseMove(view, form->Button3->geometry().center());
+      EXPECT_EQ(form->Camera().LastMouseX(), 110) << "a move over a control is not the view's";
       // Back inside: measured from the last point inside, 20 pixels right.
       QTest::mouseMove(view, QPoint(130, 100));
       EXPECT_NEAR(Heading(form->GLCamera1->Position()), heading - 20, 1e-3);
