@@ -34,11 +34,13 @@ class TAsyncTimer {
 
   bool Enabled() const { return enabled_.load(std::memory_order_acquire); }
   // Enabling with an Interval above 0 starts the worker (or wakes it from its
-  // pause); the first tick comes at least one Interval later. Disabling pauses
-  // it, and a tick already handed over then does nothing when it runs.
+  // pause); the first tick it times comes at least one Interval later. Disabling
+  // pauses it. A tick already handed over runs only if the timer is enabled
+  // when the main thread serves it.
   void SetEnabled(bool enabled);
 
-  // Milliseconds between ticks at least; read afresh for every due time.
+  // Milliseconds between ticks at least; read afresh for every due time. An
+  // enabled timer that could not start for want of an Interval starts when given one.
   std::uint16_t Interval() const { return interval_.load(std::memory_order_relaxed); }
   void SetInterval(std::uint16_t ms);
 
@@ -77,7 +79,8 @@ class TAsyncTimer {
 
   // Worker control. `run_` counts the enablings and disablings; the worker
   // times one run while it matches and starts timing afresh when it changes,
-  // so the first tick after an enabling comes a full Interval later.
+  // so the first tick it times after an enabling comes a full Interval later.
+  // (A tick it handed over before a disable and an enable runs when served.)
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<bool> running_{false};
