@@ -30,8 +30,10 @@ class WindowTest : public ::testing::Test {
     form = std::make_unique<app::TForm1>(app::WindowDefinition());
     form->show();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Generous limits: on a loaded machine, or under a sanitizer, the window
+    // manager can take more than the default 5 s to map the window.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
     QTest::qWait(50);
   }
   void TearDown() override {
