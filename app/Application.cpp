@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
 #include "interaction/AsyncTimer.h"
@@ -47,16 +48,30 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const QString& text) {
-  const auto now = std::chrono::steady_clock::now();
-  if (text == lastText_ && now - lastTime_ < std::chrono::seconds(5)) return;
-  lastText_ = text;
-  lastTime_ = now;
   if (ReportSink) {
     ReportSink(text);
     return;
   }
   QMessageBox box(QMessageBox::Critical, QStringLiteral("quarlendemo"), text, QMessageBox::Ok);
   box.exec();
+}
+
+void RunHandler(const std::function<void()>& handler) {
+  // Caught here rather than left to travel through the toolkit's own frames,
+  // which are not made to pass exceptions on.
+  QString text;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& e) {
+    text = QString::fromUtf8(e.what());
+  } catch (...) {
+    text = QStringLiteral("Unknown error");
+  }
+  if (auto* application = qobject_cast<TApplication*>(QCoreApplication::instance()))
+    application->ShowException(text);
+  else
+    std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 }  // namespace app

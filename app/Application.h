@@ -4,7 +4,7 @@
 // the standard error report instead of ending the program.
 #include <QApplication>
 #include <QString>
-#include <chrono>
+#include <functional>
 
 namespace app {
 
@@ -16,18 +16,18 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
-  // Shows an error in the standard report. The same text within a short time
-  // is shown once, so a fault repeated every frame cannot bury the user in boxes.
+  // Shows an error in the standard report: a message box, one per error.
+  // (A fault that recurs in every frame is reported once by the view itself.)
   void ShowException(const QString& text);
   // Where reports go instead of a message box (tests); empty: a message box.
   std::function<void(const QString&)> ReportSink;
 
  protected:
   bool event(QEvent* e) override;
-
- private:
-  QString lastText_;
-  std::chrono::steady_clock::time_point lastTime_{};
 };
+
+// Runs one of the window's event handlers. An error it raises ends the
+// handler and is shown in the standard report; the program goes on.
+void RunHandler(const std::function<void()>& handler);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/Anchors.h"
+#include "app/Application.h"
 #include "app/Unit1.h"
 #include "assets/Pictures.h"
 #include "scene/SceneBuffer.h"
@@ -83,6 +84,18 @@ unsigned AnchorsFrom(const DefValue& v) {
     else throw DefinitionError("unknown anchor " + m);
   }
   return a;
+}
+
+interaction::TThreadPriority ThreadPriorityFrom(const DefValue& v, const std::string& owner) {
+  static const std::map<std::string, interaction::TThreadPriority> names = {
+      {"tpIdle", interaction::tpIdle},         {"tpLowest", interaction::tpLowest},
+      {"tpLower", interaction::tpLower},       {"tpNormal", interaction::tpNormal},
+      {"tpHigher", interaction::tpHigher},     {"tpHighest", interaction::tpHighest},
+      {"tpTimeCritical", interaction::tpTimeCritical},
+  };
+  auto it = names.find(v.text);
+  if (it == names.end()) throw DefinitionError(owner + ": unknown thread priority " + v.text);
+  return it->second;
 }
 
 }  // namespace
@@ -192,7 +205,7 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
         } else if (p.path == "TabOrder") tabOrder = v.AsInt();
         else if (p.path == "OnClick" && button) {
           auto h = handler(clicks, v, c.name);
-          QObject::connect(button, &QPushButton::clicked, &form, [h] { h(); });
+          QObject::connect(button, &QPushButton::clicked, &form, [h] { RunHandler(h); });
         } else if (p.path == "Color") {
           QPalette pal = w->palette();
           pal.setColor(QPalette::Window, NamedColor(v.text));
@@ -217,9 +230,8 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
       for (const auto& p : c.properties) {
         if (p.path == "Enabled") timer->SetEnabled(p.value.AsBool());
         else if (p.path == "Interval") timer->SetInterval(static_cast<std::uint16_t>(p.value.AsInt()));
-        else if (p.path == "ThreadPriority") {
-          // Both timers run at the ordinary priority.
-        } else if (p.path == "OnTimer") {
+        else if (p.path == "ThreadPriority") timer->SetThreadPriority(ThreadPriorityFrom(p.value, c.name));
+        else if (p.path == "OnTimer") {
           auto h = handler(timerHandlers, p.value, c.name);
           timer->SetOnTimer([h](interaction::TAsyncTimer&) { h(); });
         } else

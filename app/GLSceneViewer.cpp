@@ -144,10 +144,11 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     const QPoint p = e->position().toPoint();
-    // Only the left button keeps the pointer: moves outside the view while
-    // the right or middle button is held belong to whatever lies there.
-    const bool inside = p.x() >= 0 && p.y() >= 0 && p.x() < width() && p.y() < height();
-    if (!inside && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
+    // Only the left button keeps the pointer: moves outside the view, or over
+    // a control lying above it, while the right or middle button is held belong
+    // to whatever lies there. (The window system hands them to the view all the
+    // same, since it grabs the pointer for any button pressed over a window.)
+    if (!owner_->ShowsAt(p) && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
     if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
   }
 
@@ -207,6 +208,14 @@ std::string TGLSceneViewer::FormatDescription() const {
          ", samples " + std::to_string(f.samples()) +
          (f.swapBehavior() == QSurfaceFormat::DoubleBuffer ? ", double buffered" : ", single buffered") +
          ", swap interval " + std::to_string(f.swapInterval());
+}
+
+bool TGLSceneViewer::ShowsAt(QPoint p) const {
+  if (!rect().contains(p)) return false;
+  QWidget* parent = parentWidget();
+  if (!parent) return true;
+  QWidget* top = parent->childAt(mapTo(parent, p));
+  return top == this || isAncestorOf(top);
 }
 
 void TGLSceneViewer::resizeEvent(QResizeEvent*) { container_->setGeometry(rect()); }

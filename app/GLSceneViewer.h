@@ -58,6 +58,9 @@ class TGLSceneViewer : public QWidget {
 
  private:
   friend class ViewWindow;
+  // Whether the view is what lies at p (view pixels): inside its rectangle
+  // and under none of the window's controls raised above it.
+  bool ShowsAt(QPoint p) const;
   ViewWindow* window_ = nullptr;
   QWidget* container_ = nullptr;
 };

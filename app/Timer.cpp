@@ -2,6 +2,22 @@
 
 namespace app {
 
+namespace {
+
+bool StartQTimer(QTimer& timer, int ms) {
+  timer.start(ms);  // first tick one interval from now
+  return timer.isActive();
+}
+
+TTimer::StartFunction& Start() {
+  static TTimer::StartFunction start = StartQTimer;
+  return start;
+}
+
+}  // namespace
+
+void TTimer::SetStartFunction(StartFunction start) { Start() = start ? std::move(start) : StartQTimer; }
+
 TTimer::TTimer(QObject* parent) : QObject(parent) {
   // Precise: a 20 ms zoom step should not drift by the coarse timer's 5%.
   timer_.setTimerType(Qt::PreciseTimer);
@@ -24,10 +40,13 @@ void TTimer::SetInterval(int ms) {
 }
 
 void TTimer::Update() {
-  if (enabled_ && interval_ > 0)
-    timer_.start(interval_);  // first tick one interval from now
-  else
+  timer_.stop();
+  if (!enabled_ || interval_ <= 0) return;
+  if (!Start()(timer_, interval_)) {
     timer_.stop();
+    enabled_ = false;
+    throw TimerError();
+  }
 }
 
 }  // namespace app

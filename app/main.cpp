@@ -14,7 +14,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "OS Error : no display to open a window on (DISPLAY is not set)\n");
     return 1;
   }
-  app::TApplication application(argc, argv);
+  // The program takes no command line: the toolkit is not shown the arguments
+  // either, so its own options (-display, -platform, -style, ...) change nothing.
+  int toolkitArgc = argc > 0 ? 1 : 0;
+  char* toolkitArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  app::TApplication application(toolkitArgc, toolkitArgv);
 
   std::unique_ptr<app::TForm1> form;
   try {

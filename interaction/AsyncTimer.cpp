@@ -1,5 +1,10 @@
 #include "interaction/AsyncTimer.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -11,7 +16,6 @@ using std::chrono::milliseconds;
 
 struct HandOverRequest {
   TAsyncTimer* timer;
-  std::uint64_t run;
   bool done = false;  // guarded by the queue's mutex
 };
 
@@ -63,7 +67,7 @@ void TAsyncTimer::SetEnabled(bool enabled) {
   std::lock_guard lk(mutex_);
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  // Every change starts a new run, so a tick timed under the old one is dropped.
+  // Every change starts a new run: the worker stops timing the old one.
   ++run_;
   if (enabled) {
     if (Interval() > 0) Resume();
@@ -83,6 +87,31 @@ void TAsyncTimer::SetInterval(std::uint16_t ms) {
   }
 }
 
+void TAsyncTimer::SetThreadPriority(TThreadPriority p) {
+  std::lock_guard lk(mutex_);
+  if (priority_ == p) return;
+  priority_ = p;
+  if (workerTid_ != 0) ApplyPriority();
+}
+
+void TAsyncTimer::ApplyPriority() {
+  // Nice steps from the worker's starting value; tpIdle goes to the lowest there is.
+  int nice = baseNice_;
+  switch (priority_) {
+    case tpIdle: nice = 19; break;
+    case tpLowest: nice += 10; break;
+    case tpLower: nice += 5; break;
+    case tpNormal: break;
+    case tpHigher: nice -= 5; break;
+    case tpHighest: nice -= 10; break;
+    case tpTimeCritical: nice = -20; break;
+  }
+  nice = std::clamp(nice, -20, 19);
+  // On Linux the nice value belongs to each thread; a refusal (EPERM for a
+  // raise without the privilege) leaves the worker as it is.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(workerTid_), nice);
+}
+
 void TAsyncTimer::Resume() {
   running_ = true;
   if (worker_.joinable())
@@ -93,6 +122,11 @@ void TAsyncTimer::Resume() {
 
 void TAsyncTimer::Worker() {
   std::unique_lock lk(mutex_);
+  workerTid_ = static_cast<int>(gettid());
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  baseNice_ = errno == 0 ? nice : 0;
+  if (priority_ != tpNormal) ApplyPriority();
   for (;;) {
     // Paused: waiting here releases the timer's own mutex, so a disabled timer's
     // worker holds nothing the main thread could need.
@@ -117,7 +151,7 @@ void TAsyncTimer::Worker() {
         std::this_thread::sleep_for(milliseconds(1));
       }
       if (stop) break;
-      HandOver(run);
+      HandOver();
       // No catch-up: a tick that ran late pushes the next one a full Interval on.
       const Clock::time_point now = Clock::now();
       due = last + milliseconds(Interval());
@@ -134,9 +168,9 @@ void TAsyncTimer::Worker() {
   q.changed.notify_all();
 }
 
-void TAsyncTimer::HandOver(std::uint64_t run) {
+void TAsyncTimer::HandOver() {
   HandOverQueue& q = Queue();
-  HandOverRequest r{this, run};
+  HandOverRequest r{this};
   std::shared_ptr<const std::function<void()>> wakeUp;
   {
     std::lock_guard lk(q.mutex);
@@ -173,8 +207,10 @@ bool TAsyncTimer::HandOverPending() {
 }
 
 void TAsyncTimer::RunRequest(HandOverRequest& r) {
+  // Whether the tick runs is decided now: a timer disabled since the hand-over
+  // skips it, one enabled again by then runs it.
   TAsyncTimer& t = *r.timer;
-  if (t.Enabled() && t.run_ == r.run && t.onTimer_) t.onTimer_(t);
+  if (t.Enabled() && t.onTimer_) t.onTimer_(t);
 }
 
 void TAsyncTimer::ServeHandOvers() {

@@ -34,17 +34,23 @@ class TAsyncTimer {
 
   bool Enabled() const { return enabled_.load(std::memory_order_acquire); }
   // Enabling with an Interval above 0 starts the worker (or wakes it from its
-  // pause); the first tick comes at least one Interval later. Disabling pauses
-  // it, and a tick already handed over then does nothing when it runs.
+  // pause); the first tick it times comes at least one Interval later. Disabling
+  // pauses it. A tick already handed over runs only if the timer is enabled
+  // when the main thread serves it.
   void SetEnabled(bool enabled);
 
-  // Milliseconds between ticks at least; read afresh for every due time.
+  // Milliseconds between ticks at least; read afresh for every due time. An
+  // enabled timer that could not start for want of an Interval starts when given one.
   std::uint16_t Interval() const { return interval_.load(std::memory_order_relaxed); }
   void SetInterval(std::uint16_t ms);
 
-  // Kept for the window definition; the worker runs at the ordinary priority.
+  // Scheduling priority of the worker thread, relative to the thread that
+  // started it: tpNormal is the same, lower values lower it (tpIdle to the
+  // system's lowest) and higher ones raise it. Applied when the worker starts
+  // and at once to a started worker. Raising a thread is a privilege on Linux;
+  // where the system refuses a change, the worker keeps the priority it has.
   TThreadPriority ThreadPriority() const { return priority_; }
-  void SetThreadPriority(TThreadPriority p) { priority_ = p; }
+  void SetThreadPriority(TThreadPriority p);
 
   // Called on the main thread, once per tick, only while Enabled.
   const TimerHandler& OnTimer() const { return onTimer_; }
@@ -62,7 +68,8 @@ class TAsyncTimer {
  private:
   void Worker();
   void Resume();  // caller holds mutex_
-  void HandOver(std::uint64_t run);
+  void HandOver();
+  void ApplyPriority();  // caller holds mutex_; the worker has started
   static void RunRequest(HandOverRequest& r);
 
   std::atomic<bool> enabled_{false};
@@ -70,9 +77,10 @@ class TAsyncTimer {
   TThreadPriority priority_ = tpNormal;
   TimerHandler onTimer_;
 
-  // Worker control. `run_` counts the enablings that woke the worker; a tick
-  // carries the count it was timed under and runs only while it still matches,
-  // so a disable followed by an enable between hand-over and serving drops it.
+  // Worker control. `run_` counts the enablings and disablings; the worker
+  // times one run while it matches and starts timing afresh when it changes,
+  // so the first tick it times after an enabling comes a full Interval later.
+  // (A tick it handed over before a disable and an enable runs when served.)
   std::mutex mutex_;
   std::condition_variable wake_;
   std::atomic<bool> running_{false};
@@ -80,6 +88,8 @@ class TAsyncTimer {
   std::atomic<std::uint64_t> run_{0};
   std::atomic<bool> finished_{false};
   std::thread worker_;
+  int workerTid_ = 0;   // the worker's kernel thread id once it runs; guarded by mutex_
+  int baseNice_ = 0;    // its nice value as started, which tpNormal keeps
 };
 
 }  // namespace interaction

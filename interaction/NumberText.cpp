@@ -225,8 +225,8 @@ std::string NumberText::FpsText(float framesPerSecond) {
       zero = d.IsZero();
       e = d.Exponent();
     }
-    // A value that rounds to 0.00 gets no sign: "-0.00" would tell the reader nothing.
-    if (value < 0 && !zero) out += '-';
+    // "-" for every negative value, also one that rounds to 0.00.
+    if (value < 0) out += '-';
     if (zero || e < 0) {
       out += '0';
     } else {

@@ -5,11 +5,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "app/Application.h"
 #include "app/FormLoader.h"
 #include "app/Unit1.h"
+#include "scene/SceneBuffer.h"
 
 namespace app_testing {
 
@@ -28,8 +30,10 @@ class WindowTest : public ::testing::Test {
     form = std::make_unique<app::TForm1>(app::WindowDefinition());
     form->show();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Generous limits: on a loaded machine, or under a sanitizer, the window
+    // manager can take more than the default 5 s to map the window.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
     QTest::qWait(50);
   }
   void TearDown() override {
@@ -47,6 +51,14 @@ class WindowTest : public ::testing::Test {
   }
 
   QWidget* Focused() const { return QApplication::focusWidget(); }
+
+  // From now on every frame reads a clock on which each frame since the first
+  // has taken 7 ms, at 1000 counts a second: the frame rate becomes 1000 / 7,
+  // 142.857..., whatever the machine does.
+  void FixFrameClock() {
+    scene::TGLSceneBuffer& buffer = form->GLSceneViewer1->Buffer();
+    buffer.SetCounter([&buffer] { return buffer.FirstFrameTime() + std::int64_t{7} * buffer.FrameCount(); }, 1000);
+  }
 
   std::unique_ptr<app::TForm1> form;
 };

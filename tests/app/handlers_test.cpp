@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 #include <iostream>
 
-#include "interaction/NumberText.h"
 #include "scene/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
 
@@ -25,6 +26,39 @@ TEST_F(WindowTest, ZoomBackRunsSmoothlyToItsLimitAndIgnoresZoomFront) {
   QTest::mouseClick(form->Button8, Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer_zoomfront->Enabled(); }, 5000));
   EXPECT_EQ(form->GLCamera1->Position().z, 8.0f);
+}
+
+TEST_F(WindowTest, ZoomTimerThatCannotStartIsReportedAndRunsNothing) {
+  std::vector<std::string> reports;
+  app::TApplication& application = app_testing::Application();
+  application.ReportSink = [&](const QString& text) { reports.push_back(text.toStdString()); };
+  // The system has no timer to give.
+  app::TTimer::SetStartFunction([](QTimer&, int) { return false; });
+  struct Restore {
+    app::TApplication& application;
+    ~Restore() {
+      app::TTimer::SetStartFunction(nullptr);
+      application.ReportSink = nullptr;
+    }
+  } restore{application};
+
+  QTest::mouseClick(form->Button6, Qt::LeftButton);  // zoom back
+  QTest::mouseClick(form->Button6, Qt::LeftButton);  // and again: reported again
+  QTest::mouseClick(form->Button8, Qt::LeftButton);  // zoom front
+  const std::vector<std::string> expected(3, "Not enough timers available");
+  EXPECT_EQ(reports, expected);
+  EXPECT_FALSE(form->Timer_zoomback->Enabled());
+  EXPECT_FALSE(form->Timer_zoomfront->Enabled());
+  QTest::qWait(100);
+  EXPECT_EQ(form->GLCamera1->Position().z, 9.0f) << "no smooth run took place";
+
+  // With timers to be had again, the next click runs as usual.
+  app::TTimer::SetStartFunction(nullptr);
+  QTest::mouseClick(form->Button6, Qt::LeftButton);
+  EXPECT_TRUE(form->Timer_zoomback->Enabled());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Timer_zoomback->Enabled(); }, 5000));
+  EXPECT_EQ(form->GLCamera1->Position().z, 20.0f);
+  EXPECT_EQ(reports.size(), 3u);
 }
 
 TEST_F(WindowTest, StepZoomButtonsMoveTheCameraAlongZ) {
@@ -65,9 +99,10 @@ TEST_F(WindowTest, FrameRateReadoutAfterFramesAndTextKeepsTumbling) {
   const float pitch = form->GLSpaceText2->PitchAngle();
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text().endsWith(" FPS"); }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->GLSpaceText2->PitchAngle() != pitch; }, 5000));
-  EXPECT_GT(form->GLSceneViewer1->Buffer().FrameCount(), 0);
-  EXPECT_EQ(form->Label2->text().toStdString(),
-            interaction::NumberText::FpsText(form->GLSceneViewer1->Buffer().FrameRate()));
+  // With every frame 7 ms long the next frame writes 1000 / 7 with two decimals.
+  FixFrameClock();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text() == "142.86 FPS"; }, 5000))
+      << form->Label2->text().toStdString();
 }
 
 TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {

@@ -101,6 +101,18 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
   }
 }
 
+TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {
+  QProcess demo;
+  // Taken by the toolkit, this would end the program at once: no such display.
+  demo.start(QUARLEN_BINARY, {"-display", ":4711", "-platform", "nonexistent", "anything else"});
+  ASSERT_TRUE(demo.waitForStarted(10000));
+  EXPECT_TRUE(WaitForWindow()) << demo.readAllStandardError().toStdString();
+  WindowManagerClose();
+  ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
+  EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(demo.exitCode(), 0);
+}
+
 TEST(Process, NoDisplayEndsWithAMessageAndANonZeroExit) {
   QProcess demo;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

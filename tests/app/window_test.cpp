@@ -9,6 +9,10 @@
 
 #include "tests/app/WindowFixture.h"
 
+namespace app {
+extern const std::string_view kWindowDefinitionText;
+}
+
 namespace {
 
 using app_testing::WindowTest;
@@ -135,23 +139,109 @@ TEST_F(WindowTest, EnterPressesTheFocusedButton) {
   EXPECT_FLOAT_EQ(form->GLCamera1->Position().z, 9.4f);
 }
 
-TEST_F(WindowTest, AfterSpinIsClickedArrowsReachTheKeyMap) {
+// Runs the spin's ticks on the spot until the spin has ended, as the spin
+// timer would; the keyboard focus is left as it is.
+void FinishSpin(app::TForm1& form) {
+  for (int tick = 0; tick < 7000 && form.Spin().Spinning(); ++tick) form.AsyncTimer1Timer();
+  ASSERT_FALSE(form.Spin().Spinning());
+  ASSERT_TRUE(form.Button3->isEnabled());
+}
+
+TEST_F(WindowTest, AfterSpinIsClickedArrowsReachTheKeyMapDuringAndAfterTheSpin) {
   QTest::mouseClick(form->Button3, Qt::LeftButton);
   EXPECT_TRUE(form->Spin().Spinning());
   EXPECT_FALSE(form->Button3->isEnabled());
   EXPECT_EQ(Focused(), nullptr) << "the disabled button's focus goes to the window itself";
 
-  const auto before = form->GLCamera1->Position();
+  // During the spin.
+  auto before = form->GLCamera1->Position();
   PressKey(Qt::Key_Left);
   EXPECT_NE(form->GLCamera1->Position(), before) << "Left orbits the camera";
   EXPECT_GT(form->Spin().ReelSpeed(1), 2.0f);
   PressKey(Qt::Key_Up);
   EXPECT_EQ(form->Spin().ReelSpeed(1), 2.0f) << "Up limits reel 1";
-  PressKey(Qt::Key_Down, Qt::ShiftModifier);  // a second start while spinning does nothing
-  EXPECT_EQ(form->Spin().ReelSpeed(1), 2.0f);
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(form->Spin().ReelSpeed(1), 2.0f) << "Down during a spin starts nothing new";
 
+  // After it: enabling Spin again does not give it the focus back, so Down
+  // (with or without Shift or Ctrl) starts the next spin and Left still orbits.
+  FinishSpin(*form);
+  EXPECT_EQ(Focused(), nullptr);
+  before = form->GLCamera1->Position();
+  PressKey(Qt::Key_Left);
+  EXPECT_NE(form->GLCamera1->Position(), before) << "Left orbits after the spin";
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers mods;
+  } downs[] = {{"Down", Qt::NoModifier}, {"Shift+Down", Qt::ShiftModifier}, {"Ctrl+Down", Qt::ControlModifier}};
+  for (const auto& d : downs) {
+    SCOPED_TRACE(d.name);
+    PressKey(Qt::Key_Down, d.mods);
+    EXPECT_TRUE(form->Spin().Spinning()) << "starts a spin";
+    EXPECT_EQ(form->Spin().ReelSpeed(1), 4.0f);
+    EXPECT_FALSE(form->Button3->isEnabled());
+    EXPECT_TRUE(form->AsyncTimer1->Enabled());
+    FinishSpin(*form);
+    EXPECT_EQ(Focused(), nullptr);
+  }
+
+  // A click on a button brings the dialog navigation back: arrows move the
+  // focus again and reach the key map no more.
+  QTest::mouseClick(form->Button11, Qt::LeftButton);  // "cylinders": the reels already are
+  EXPECT_EQ(Focused(), form->Button11);
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(Focused(), form->Panel1) << "Down moves the focus on";
+  EXPECT_FALSE(form->Spin().Spinning()) << "and starts no spin";
+  before = form->GLCamera1->Position();
+  PressKey(Qt::Key_Left);
+  EXPECT_EQ(Focused(), form->Button11);
+  EXPECT_EQ(form->GLCamera1->Position(), before) << "Left moves the focus back, no orbit";
+}
+
+TEST_F(WindowTest, TabGivesAControlTheFocusAgainAfterSpinWasClicked) {
+  QTest::mouseClick(form->Button3, Qt::LeftButton);
+  ASSERT_EQ(Focused(), nullptr);
   PressKey(Qt::Key_Tab);
-  EXPECT_EQ(Focused(), form->Button1) << "Tab gives a control the focus again";
+  EXPECT_EQ(Focused(), form->Button1);
+  PressKey(Qt::Key_Down);
+  EXPECT_EQ(Focused(), form->Button2);
+}
+
+TEST_F(WindowTest, TimersAreSetAsStoredInTheDefinition) {
+  // AsyncTimer1: 1 ms, disabled, ordinary priority; AsyncTimer2: 2 ms, enabled;
+  // the zoom timers: 20 ms, disabled.
+  EXPECT_EQ(form->AsyncTimer1->Interval(), 1);
+  EXPECT_FALSE(form->AsyncTimer1->Enabled());
+  EXPECT_EQ(form->AsyncTimer1->ThreadPriority(), interaction::tpNormal);
+  EXPECT_EQ(form->AsyncTimer2->Interval(), 2);
+  EXPECT_TRUE(form->AsyncTimer2->Enabled());
+  EXPECT_EQ(form->AsyncTimer2->ThreadPriority(), interaction::tpNormal);
+  for (const app::TTimer* t : {form->Timer_zoomback, form->Timer_zoomfront}) {
+    SCOPED_TRACE(t->objectName().toStdString());
+    EXPECT_EQ(t->Interval(), 20);
+    EXPECT_FALSE(t->Enabled());
+  }
+}
+
+// The window definition with one stored text replaced.
+scene::DefNode DefinitionWith(const std::string& from, const std::string& to) {
+  std::string text(app::kWindowDefinitionText);
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return scene::ParseDefinition(text);
+}
+
+TEST(WindowDefinition, TimerPriorityIsReadFromTheDefinition) {
+  app_testing::Application();
+  const std::string stored = "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpNormal";
+  {
+    app::TForm1 form(DefinitionWith(stored, "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpLower"));
+    EXPECT_EQ(form.AsyncTimer2->ThreadPriority(), interaction::tpLower);
+    EXPECT_EQ(form.AsyncTimer1->ThreadPriority(), interaction::tpNormal);
+  }
+  EXPECT_THROW(app::TForm1(DefinitionWith(stored, "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpFast")),
+               scene::DefinitionError);
 }
 
 TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {

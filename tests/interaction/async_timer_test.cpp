@@ -4,8 +4,14 @@
 #include "interaction/AsyncTimer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -54,11 +60,56 @@ struct TickLog {
   int Count() const { return static_cast<int>(starts.size()); }
 };
 
-TEST(AsyncTimer, StartsDisabledWithOneSecondAndNormalPriority) {
+TEST(AsyncTimer, StartsDisabledWithOneSecond) {
   TAsyncTimer t;
   EXPECT_FALSE(t.Enabled());
   EXPECT_EQ(t.Interval(), 1000);
-  EXPECT_EQ(t.ThreadPriority(), interaction::tpNormal);
+}
+
+// Nice values of this process's threads, read from /proc.
+std::vector<int> ThreadNiceValues() {
+  std::vector<int> values;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream in(task.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    // Fields after the command name in parentheses: state is field 3, nice field 19.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 19 && fields >> field; ++i) {
+    }
+    values.push_back(std::stoi(field));
+  }
+  return values;
+}
+
+int ThreadsAtNice(int nice) {
+  const std::vector<int> v = ThreadNiceValues();
+  return static_cast<int>(std::count(v.begin(), v.end(), nice));
+}
+
+TEST(AsyncTimer, WorkerRunsAtItsThreadPriority) {
+  testing_support::HandOverLoop loop;
+  const int base = getpriority(PRIO_PROCESS, 0);  // this thread's, which the worker starts with
+  // Only lowering needs no privilege: lower, then lower still while it runs.
+  const int lower = std::min(base + 5, 19), lowest = std::min(base + 10, 19);
+  if (lower == base || lowest == lower) GTEST_SKIP() << "already at nice " << base;
+  const int lowerBefore = ThreadsAtNice(lower), lowestBefore = ThreadsAtNice(lowest);
+
+  int ticks = 0;
+  TAsyncTimer t;
+  t.SetInterval(1);
+  t.SetThreadPriority(interaction::tpLower);
+  t.SetOnTimer([&](TAsyncTimer&) { ++ticks; });
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return ticks >= 1; }, milliseconds(5000)));
+  EXPECT_EQ(ThreadsAtNice(lower), lowerBefore + 1) << "the worker was started at tpLower";
+
+  t.SetThreadPriority(interaction::tpLowest);
+  EXPECT_EQ(ThreadsAtNice(lower), lowerBefore);
+  EXPECT_EQ(ThreadsAtNice(lowest), lowestBefore + 1) << "a started worker takes a new priority at once";
+  t.SetEnabled(false);
+  EXPECT_EQ(t.ThreadPriority(), interaction::tpLowest);
 }
 
 TEST(AsyncTimer, TicksComeAnIntervalApartAndOnlyOnTheServingThread) {
@@ -108,7 +159,7 @@ TEST(AsyncTimer, TicksDoNotPileUpWhileTheMainThreadIsBusy) {
   TAsyncTimer::ServeHandOvers();
 }
 
-TEST(AsyncTimer, TickHandedOverBeforeDisablingDoesNothing) {
+TEST(AsyncTimer, TickHandedOverRunsOnlyIfItsTimerIsEnabledWhenServed) {
   TickLog log;
   TAsyncTimer t;
   t.SetInterval(1);
@@ -120,13 +171,13 @@ TEST(AsyncTimer, TickHandedOverBeforeDisablingDoesNothing) {
   TAsyncTimer::ServeHandOvers();
   EXPECT_EQ(log.Count(), 0);
 
-  // Disabled and enabled again before serving: the tick still belongs to the old run.
+  // Disabled and enabled again before serving: enabled when it runs, so it runs.
   t.SetEnabled(true);
   ASSERT_TRUE(WaitForPendingHandOver());
   t.SetEnabled(false);
   t.SetEnabled(true);
   TAsyncTimer::ServeHandOvers();
-  EXPECT_EQ(log.Count(), 0);
+  EXPECT_EQ(log.Count(), 1);
 
   // A disabled timer's worker produces nothing more.
   t.SetEnabled(false);

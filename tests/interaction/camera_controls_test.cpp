@@ -188,10 +188,11 @@ TEST_F(MouseTest, RightPressRecordsNothingMiddlePressDoes) {
   EXPECT_EQ(controls_.LastMouseY(), 301);
 }
 
-TEST_F(MouseTest, LeftKeyOrbitsTenAndTen) {
+TEST_F(MouseTest, LeftKeySinksAndTurnsTheCameraTenDegrees) {
   controls_.LeftKey();
-  OrbitAroundTarget(*twin_.camera, 10, 10);
-  ExpectSameAsTwin();
+  ExpectAt(*rig_.camera, 3.85173, -0.61949, 8.87412);
+  EXPECT_NEAR(rig_.Polar(), 82.5789, 1e-3);
+  EXPECT_NEAR(rig_.Heading(), 21.3099, 1e-3);
 }
 
 // The zoom controls with two stand-in message timers.

@@ -80,7 +80,8 @@ TEST_F(NumberTextTest, FpsTextHasTwoDecimalsRoundedHalfAwayFromZero) {
       {99.995f, "100.00 FPS"},     // 99.9950027: carries into a new digit
       {1e10f, "10000000000.00 FPS"},
       {-1.5f, "-1.50 FPS"},
-      {-0.001f, "0.00 FPS"},       // rounds to zero: no sign
+      {-0.001f, "-0.00 FPS"},      // negative: the sign stays when the digits round to zero
+      {-0.0f, "0.00 FPS"},         // zero, whatever its sign bit
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText::FpsText(c.fps), c.text) << c.fps;
 }
