@@ -4,8 +4,10 @@
 # window tests under ThreadSanitizer, then the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer (tools/run_sanitizers.sh,
 # with the 100 close-during-a-spin cycles), then every test of the ordinary
-# build, whose summary comes last. Without a display, the UI tests run under
-# their own Xvfb with a small window manager (openbox).
+# build, whose summary comes last. The UI tests of every pass run on their own
+# Xvfb with a small window manager (openbox), never on an inherited DISPLAY:
+# that may be another run's server, which ends under this one when that run
+# does (QUARLEN_USE_DISPLAY=1 runs them on $DISPLAY instead, on purpose).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARLEN_BUILD_DIR:-$root/build-tests}
@@ -14,7 +16,12 @@ jobs=${QUARLEN_JOBS:-$(nproc)}
 "$root/tools/install_packages.sh"
 
 with_display() {
-  if [[ -z "${DISPLAY:-}" ]]; then "$root/tools/with_xvfb.sh" "$@"; else "$@"; fi
+  if [[ ${QUARLEN_USE_DISPLAY:-} == 1 && -n ${DISPLAY:-} ]]; then
+    echo "run_tests.sh: UI tests on the inherited display $DISPLAY (QUARLEN_USE_DISPLAY=1)" >&2
+    "$@"
+  else
+    "$root/tools/with_xvfb.sh" "$@"
+  fi
 }
 
 # Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
@@ -36,7 +43,4 @@ QUARLEN_BUILD_DIR=$build QUARLEN_JOBS=$jobs "$root/tools/run_sanitizers.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec "$root/tools/with_xvfb.sh" ctest --test-dir "$build" --output-on-failure "$@"
-fi
-exec ctest --test-dir "$build" --output-on-failure "$@"
+with_display ctest --test-dir "$build" --output-on-failure "$@"
