@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# in three passes: first the thread-driven timer and spin tests and the
-# window tests under ThreadSanitizer, then the whole suite under
+# in three passes: first the thread-driven timer and spin tests, the window
+# tests and the process tests under ThreadSanitizer, then the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer (tools/run_sanitizers.sh,
 # with the 100 close-during-a-spin cycles), then every test of the ordinary
 # build, whose summary comes last. The UI tests of every pass run on their own
@@ -24,17 +24,17 @@ with_display() {
   fi
 }
 
-# Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
-# Mesa are not built with it; tools/tsan.supp excuses reports from inside them.
-# fault_test runs only its in-process closes here (QUARLEN_CLOSE_CYCLES=0):
-# starting the program takes a fork(), after which ThreadSanitizer loses
-# track of mutexes in a multi-threaded parent and reports races that are not
-# there; the started programs are checked under ASan+UBSan below.
-tsan_tests=(async_timer_test reel_spin_test window_test fault_test)
+# Threads are checked with the sanitizer, not hope: the timer, spin and window
+# tests, and the process tests with the demo itself built with it (three
+# closes during a spin, a lost display). Programs are started with
+# posix_spawn, never fork(), after which ThreadSanitizer would lose track of
+# the test's mutexes. Qt, GLib, libxcb and Mesa are not built with it;
+# tools/tsan.supp excuses reports from inside them.
+tsan_tests=(async_timer_test reel_spin_test window_test fault_test process_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=0 \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=3 \
   with_display ctest --test-dir "$tsan_build" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 # Memory errors, undefined behaviour and leaks, over the whole suite.

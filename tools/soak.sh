@@ -15,7 +15,7 @@
 # frame-rate figures.
 #
 # QUARLEN_SOAK_SANITIZE=address,undefined or =thread builds the harness with
-# those sanitizers (in build-soak-asan/ or build-soak-tsan/); any report ends
+# those sanitizers (in build-soak-asan/, or in Debug in build-soak-tsan/); any report ends
 # the run with a non-zero code. Its memory and frame figures then describe the
 # instrumented program, not the demo.
 set -euo pipefail
@@ -24,14 +24,15 @@ minutes=${1:-20}
 results=${2:-$root/tools/soak/results.md}
 sanitize=${QUARLEN_SOAK_SANITIZE:-}
 case $sanitize in
-  "") suffix= ;;
-  address,undefined) suffix=-asan ;;
-  thread) suffix=-tsan ;;
+  "") suffix= build_type=RelWithDebInfo ;;
+  address,undefined) suffix=-asan build_type=RelWithDebInfo ;;
+  # Built as the test command's ThreadSanitizer pass builds it.
+  thread) suffix=-tsan build_type=Debug ;;
   *) echo "soak.sh: QUARLEN_SOAK_SANITIZE must be empty, address,undefined or thread" >&2; exit 2 ;;
 esac
 build=${QUARLEN_SOAK_BUILD_DIR:-$root/build-soak$suffix}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARLEN_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$build_type -DQUARLEN_BUILD_TESTS=OFF \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=ON -DQUARLEN_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j "${QUARLEN_JOBS:-$(nproc)}" --target soak_harness
 
