@@ -13,6 +13,8 @@
 #
 # Environment: QUARLEN_XVFB_SCREEN (default 1280x1024x24); QUARLEN_XVFB_DISPLAY
 # asks for one display number instead (the run fails if that one is taken).
+# The command finds the server's process id in QUARLEN_XVFB_PID (to end its
+# own display on purpose).
 set -euo pipefail
 if [[ $# -eq 0 ]]; then
   echo "usage: $0 COMMAND [ARGS...]" >&2
@@ -55,7 +57,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 [[ -n $display_num ]] || fail "Xvfb reported no display number within 30 s"
-export DISPLAY=":$display_num"
+export DISPLAY=":$display_num" QUARLEN_XVFB_PID=$xvfb_pid
 xdpyinfo >/dev/null 2>&1 || fail "the new server on $DISPLAY does not answer"
 kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended before it was used"
 

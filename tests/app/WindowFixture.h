@@ -28,8 +28,10 @@ class WindowTest : public ::testing::Test {
     form = std::make_unique<app::TForm1>(app::WindowDefinition());
     form->show();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Generous limits: under ThreadSanitizer on a busy machine the first
+    // frame alone can take seconds.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
     QTest::qWait(50);
   }
   void TearDown() override {

@@ -67,10 +67,12 @@ unsigned long WaitForWindow(const std::string& display = {}) {
 // Asks the window manager to close the demo's window, as its close button
 // does: an EWMH _NET_CLOSE_WINDOW request to the root window.
 void WindowManagerClose() {
-  const Window window = WaitForWindow();
+  const auto search = RunProgram("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle},
+                                 ToolOptions(), 5000);
+  const Window window = std::strtoul(search.output.c_str(), nullptr, 10);
+  if (window == 0) return;  // already gone
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  ASSERT_NE(window, 0u);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -103,11 +105,16 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (c.closeCommand.empty())
-      WindowManagerClose();
-    else
-      Xdotool(c.closeCommand);
-    ReleaseKeys();
+    // Repeated while the program runs: a key sent before the window manager
+    // has given the window the focus is lost (slow starts under the sanitizers).
+    for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
+      if (c.closeCommand.empty())
+        WindowManagerClose();
+      else
+        Xdotool(c.closeCommand);
+      ReleaseKeys();
+      demo.WaitForFinished(4000);
+    }
     ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end";
     ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
     EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();

@@ -35,7 +35,7 @@ say() { echo "$*" | tee -a "$log"; }
 heap_marks='corrupted|free\(\): |malloc\(\): |double free|munmap_chunk|realloc\(\): |Segmentation fault|Aborted|core dumped'
 
 # One run inside its own display. With a kill time, the display's server is
-# ended that many seconds in (its pid is in the lock file of the display).
+# ended that many seconds in.
 one_run() {
   local kill_after=$1
   shift
@@ -43,7 +43,7 @@ one_run() {
     "$@" &
     local pid=$!
     sleep "$kill_after"
-    kill "$(tr -dc '0-9' <"/tmp/.X${DISPLAY#:}-lock")" 2>/dev/null || true
+    kill "$QUARLEN_XVFB_PID" 2>/dev/null || true
     local status=0
     wait "$pid" || status=$?
     return "$status"
@@ -73,7 +73,8 @@ for i in $(seq 1 "$runs"); do
     else other=$((other + 1)); verdict="display killed: UNEXPECTED exit $status"; cp "$work/run.out" "$build/heap_check_run$i.out"; fi
   elif [[ $status -eq 0 ]] || grep -q '^Result: ' "$work/run.out"; then
     # Figures written: the run itself ended cleanly (a short run may miss a figure's limit).
-    passed=$((passed + 1)); verdict="clean end, exit $status, $(grep -Eo 'frames drawn \| [0-9]+' "$work/run.out" | tr -d '|' || true)"
+    passed=$((passed + 1))
+    verdict="clean end, figures written, exit $status ($(grep -Eo 'frames drawn \| [0-9]+' "$work/run.out" | tr -d '|' || true)$(grep -q 'FAIL' "$work/run.out" && echo "; a figure missed its limit: $(grep -F '| FAIL |' "$work/run.out" | cut -d'|' -f2 | paste -sd, -)" || true))"
   else
     other=$((other + 1)); verdict="UNEXPECTED exit $status"; cp "$work/run.out" "$build/heap_check_run$i.out"
   fi
