@@ -115,7 +115,7 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
       ReleaseKeys();
       demo.WaitForFinished(4000);
     }
-    ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end";
+    ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
     ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
     EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
     EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
