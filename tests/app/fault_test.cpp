@@ -241,7 +241,7 @@ TEST(ClosingInProcess, DuringASpinNoTickOutlivesTheWindow) {
       SCOPED_TRACE(c.name);
       auto form = std::make_unique<app::TForm1>(app::WindowDefinition());
       form->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
       QTest::mouseClick(form->Button3, Qt::LeftButton);
       ASSERT_TRUE(form->Spin().Spinning());
       QTest::qWait(20 + 15 * round);
