@@ -4,9 +4,10 @@
 //
 // QUARLEN_CLOSE_CYCLES sets how many times the real program is started and
 // closed during a spin (default 3, one per way of closing); the sanitizer
-// pass of tools/run_tests.sh runs 100. 0 starts no program. Programs are
-// started with posix_spawn (tests/support/SpawnedProcess.h), so the
-// ThreadSanitizer pass can run them too.
+// pass of tools/run_tests.sh runs 100. 0 starts no program (the
+// ThreadSanitizer pass: there a spin's frames can fail to make the view's
+// context current, and the report box takes the closing keys). Programs are
+// started with posix_spawn (tests/support/SpawnedProcess.h), never fork().
 #include <QCryptographicHash>
 #include <QRect>
 #include <QString>
