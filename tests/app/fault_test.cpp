@@ -169,7 +169,7 @@ TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
       ReleaseCloseKeys();
       demo.WaitForFinished(2000);
     }
-    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end";
+    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end\n" << demo.Output();
     const std::string output = demo.Output();
     EXPECT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
     EXPECT_EQ(demo.ExitCode(), 0) << output;
