@@ -1,9 +1,13 @@
 #include "app/Application.h"
 
 #include <QAbstractEventDispatcher>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdio>
 #include <exception>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include "interaction/AsyncTimer.h"
 #include "scene/ErrorReport.h"
@@ -12,7 +16,35 @@ namespace app {
 
 namespace {
 const QEvent::Type kTickEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+QtMessageHandler previousMessageHandler = nullptr;
+
+bool DisplayConnectionBroken() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  return connection && xcb_connection_has_error(connection);
 }
+
+// When the connection to the X server breaks, the toolkit (and Xlib, through
+// the toolkit's handler) warns and then calls exit(), which would run global
+// destructors while the timers' workers and the rasteriser's threads still
+// run. Every warning first asks whether the connection has broken; if it has,
+// the program says so and leaves at once, running no destructors.
+void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const bool lost = type != QtDebugMsg && type != QtInfoMsg && DisplayConnectionBroken();
+  if (lost || !previousMessageHandler)
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  else
+    previousMessageHandler(type, context, message);
+  if (!lost) return;
+  static const char text[] = "OS Error : the connection to the display was lost\n";
+  std::fflush(stderr);
+  const ssize_t written = ::write(STDERR_FILENO, text, sizeof text - 1);
+  (void)written;
+  ::_exit(1);
+}
+}  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // A worker that has queued a tick wakes the main thread with an event; the
@@ -21,9 +53,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
           [] { interaction::TAsyncTimer::ServeHandOvers(); });
   scene::SetErrorReporter([this](const std::string& text) { ShowException(QString::fromStdString(text)); });
+  previousMessageHandler = qInstallMessageHandler(WatchForLostDisplay);
 }
 
 TApplication::~TApplication() {
+  qInstallMessageHandler(previousMessageHandler);
   scene::SetErrorReporter(nullptr);
   interaction::TAsyncTimer::SetWakeUpHook(nullptr);
 }

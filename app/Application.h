@@ -1,7 +1,10 @@
 #pragma once
 // The application object: runs the message loop, hands the thread-driven
 // timers' ticks to the main thread, and shows errors that escape a handler in
-// the standard error report instead of ending the program.
+// the standard error report instead of ending the program. A broken
+// connection to the display ends the program with "OS Error : the connection
+// to the display was lost" on stderr and exit code 1, without running any
+// destructor while the timers' and the driver's threads still run.
 #include <QApplication>
 #include <QString>
 #include <functional>

@@ -82,6 +82,15 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   scene::TGLSceneBuffer& Buffer() { return buffer_; }
   QOpenGLContext* Context() const { return context_.get(); }
 
+  // Ends the rendering context while its native window still exists; no
+  // frame is drawn after this.
+  void ReleaseContext() {
+    if (!context_) return;
+    context_->doneCurrent();
+    context_.reset();
+    buffer_.SetSurface(nullptr);
+  }
+
   // scene::ViewSurface
   bool MakeCurrent() override { return context_ && context_->makeCurrent(this); }
   void DoneCurrent() override {
@@ -181,7 +190,15 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
   window_->Buffer().OnError = [](const std::string& text) { scene::ReportError(text); };
 }
 
-TGLSceneViewer::~TGLSceneViewer() = default;
+TGLSceneViewer::~TGLSceneViewer() {
+  // The rendering context goes first, while its native window exists, then
+  // the window with its frame callbacks, and only then this widget's own
+  // callbacks (AfterRender, the mouse handlers), which the window calls.
+  window_->ReleaseContext();
+  delete container_;  // destroys the native window and the view window
+  container_ = nullptr;
+  window_ = nullptr;
+}
 
 scene::TGLSceneBuffer& TGLSceneViewer::Buffer() { return window_->Buffer(); }
 

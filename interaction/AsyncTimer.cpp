@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <unistd.h>
 
 namespace interaction {
 
@@ -37,6 +40,15 @@ HandOverQueue& Queue() {
   // Never destroyed: a worker may still reach it while statics are torn down.
   static HandOverQueue* q = new HandOverQueue;
   return *q;
+}
+
+// Ticks run widget and OpenGL code, which belong to the main thread (on Linux
+// the thread whose id is the process id). Serving anywhere else is a fault in
+// the caller; it stops the program at once rather than racing the window.
+void RequireMainThread(const char* what) {
+  if (gettid() == getpid()) return;
+  std::fprintf(stderr, "%s called on a thread other than the main thread\n", what);
+  std::abort();
 }
 
 }  // namespace
@@ -214,6 +226,7 @@ void TAsyncTimer::RunRequest(HandOverRequest& r) {
 }
 
 void TAsyncTimer::ServeHandOvers() {
+  RequireMainThread("TAsyncTimer::ServeHandOvers");
   HandOverQueue& q = Queue();
   for (;;) {
     HandOverRequest* r;

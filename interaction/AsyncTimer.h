@@ -60,7 +60,8 @@ class TAsyncTimer {
   // posts an event to the main thread here. Empty by default. Once this returns,
   // the previous hook is no longer running and will not be called again.
   static void SetWakeUpHook(std::function<void()> hook);
-  // Runs every queued tick, oldest first, and releases each worker. Main thread only.
+  // Runs every queued tick, oldest first, and releases each worker. Main thread
+  // only: called on any other thread it says so on stderr and aborts.
   static void ServeHandOvers();
   // Whether a tick is waiting to be served (any thread).
   static bool HandOverPending();

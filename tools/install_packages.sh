@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libjpeg62-turbo-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
   desktop-file-utils appstream dpkg-dev file
@@ -15,6 +16,10 @@ packages=(
 if [[ "${1:-}" == "--assets" ]]; then
   # Only needed to regenerate the pictures, never to build.
   packages+=(librsvg2-bin python3-pil python3-numpy libjpeg-turbo-progs fonts-urw-base35)
+fi
+if [[ "${1:-}" == "--heap" ]]; then
+  # The memcheck run of tools/soak/heap_check.sh.
+  packages+=(valgrind)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
   # The benchmarks' plot, and the renderer named in their results.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the demo and the whole test suite with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs every test (the UI tests on their own
-# Xvfb with openbox when no display is set). LeakSanitizer checks each test
+# Xvfb with openbox; QUARLEN_USE_DISPLAY=1 uses the inherited $DISPLAY). LeakSanitizer checks each test
 # process, and each demo the process tests start, when it exits; our own code
 # must be leak-free, and only the libraries listed in tools/lsan.supp (Mesa,
 # fontconfig, D-Bus) are excused. Any report fails the test it comes from.
@@ -36,7 +36,8 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QUARLEN_CLOSE_CYCLES=${QUARLEN_CLOSE_CYCLES:-100}
 run=(env ${driver:+LD_PRELOAD=$driver} ctest --test-dir "$build" --output-on-failure "$@")
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec "$root/tools/with_xvfb.sh" "${run[@]}"
+if [[ ${QUARLEN_USE_DISPLAY:-} == 1 && -n ${DISPLAY:-} ]]; then
+  echo "run_sanitizers.sh: tests on the inherited display $DISPLAY (QUARLEN_USE_DISPLAY=1)" >&2
+  exec "${run[@]}"
 fi
-exec "${run[@]}"
+exec "$root/tools/with_xvfb.sh" "${run[@]}"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# in three passes: first the thread-driven timer and spin tests and the
-# window tests under ThreadSanitizer, then the whole suite under
+# in three passes: first the thread-driven timer and spin tests, the window
+# tests and the process tests under ThreadSanitizer, then the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer (tools/run_sanitizers.sh,
 # with the 100 close-during-a-spin cycles), then every test of the ordinary
-# build, whose summary comes last. Without a display, the UI tests run under
-# their own Xvfb with a small window manager (openbox).
+# build, whose summary comes last. The UI tests of every pass run on their own
+# Xvfb with a small window manager (openbox), never on an inherited DISPLAY:
+# that may be another run's server, which ends under this one when that run
+# does (QUARLEN_USE_DISPLAY=1 runs them on $DISPLAY instead, on purpose).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARLEN_BUILD_DIR:-$root/build-tests}
@@ -14,20 +16,30 @@ jobs=${QUARLEN_JOBS:-$(nproc)}
 "$root/tools/install_packages.sh"
 
 with_display() {
-  if [[ -z "${DISPLAY:-}" ]]; then "$root/tools/with_xvfb.sh" "$@"; else "$@"; fi
+  if [[ ${QUARLEN_USE_DISPLAY:-} == 1 && -n ${DISPLAY:-} ]]; then
+    echo "run_tests.sh: UI tests on the inherited display $DISPLAY (QUARLEN_USE_DISPLAY=1)" >&2
+    "$@"
+  else
+    "$root/tools/with_xvfb.sh" "$@"
+  fi
 }
 
-# Threads are checked with the sanitizer, not hope. Qt, GLib, libxcb and
-# Mesa are not built with it; tools/tsan.supp excuses reports from inside them.
-# fault_test runs only its in-process closes here (QUARLEN_CLOSE_CYCLES=0):
-# starting the program takes a fork(), after which ThreadSanitizer loses
-# track of mutexes in a multi-threaded parent and reports races that are not
-# there; the started programs are checked under ASan+UBSan below.
-tsan_tests=(async_timer_test reel_spin_test window_test fault_test)
+# Threads are checked with the sanitizer, not hope: the timer, spin and window
+# tests, the in-process closes during a spin, and the process tests with the
+# demo itself built with it (no display, OpenGL 1.0, a lost display). Programs
+# are started with posix_spawn, never fork(), after which ThreadSanitizer
+# would lose track of the test's mutexes. Qt, GLib, libxcb and Mesa are not
+# built with it; tools/tsan.supp excuses reports from inside them.
+# The started demo is not closed during a spin here (QUARLEN_CLOSE_CYCLES=0,
+# and process_test's close case left out): under ThreadSanitizer a spin's
+# frames can fail to make the view's context current, and the report box then
+# takes the closing keys. Those closes run under ASan+UBSan below.
+tsan_tests=(async_timer_test reel_spin_test window_test fault_test process_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=0 \
+  GTEST_FILTER=-Process.ClosingDuringASpinExitsWithCodeZero \
   with_display ctest --test-dir "$tsan_build" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 # Memory errors, undefined behaviour and leaks, over the whole suite.
@@ -36,7 +48,4 @@ QUARLEN_BUILD_DIR=$build QUARLEN_JOBS=$jobs "$root/tools/run_sanitizers.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec "$root/tools/with_xvfb.sh" ctest --test-dir "$build" --output-on-failure "$@"
-fi
-exec ctest --test-dir "$build" --output-on-failure "$@"
+with_display ctest --test-dir "$build" --output-on-failure "$@"

@@ -4,12 +4,11 @@
 //
 // QUARLEN_CLOSE_CYCLES sets how many times the real program is started and
 // closed during a spin (default 3, one per way of closing); the sanitizer
-// pass of tools/run_tests.sh runs 100. 0 starts no program: the ThreadSanitizer
-// pass keeps to the in-process tests, since after a fork() from this
-// multi-threaded process it loses track of mutexes and reports races that
-// are not there.
+// pass of tools/run_tests.sh runs 100. 0 starts no program (the
+// ThreadSanitizer pass: there a spin's frames can fail to make the view's
+// context current, and the report box takes the closing keys). Programs are
+// started with posix_spawn (tests/support/SpawnedProcess.h), never fork().
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QTest>
@@ -31,6 +30,7 @@
 #include "scene/Scene.h"
 #include "scene/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
+#include "tests/support/SpawnedProcess.h"
 
 namespace {
 
@@ -51,23 +51,16 @@ bool HasSanitizerReport(const std::string& output) {
   return false;
 }
 
-struct Run {
-  int exitCode = 0;
-  std::string output;
-};
-
 // xdotool, with what it printed. Its exit code says little here (it fails
 // when the focus briefly sits on the root window, or when the window goes
 // away during a key release), so callers judge by what the demo does. It
 // runs without the sanitizer's preloads: it is not the program under test.
-Run Xdotool(const QStringList& args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("LD_PRELOAD");
-  p.setProcessEnvironment(env);
-  p.start("xdotool", args);
-  p.waitForFinished(20000);
-  return {p.exitCode(), p.readAllStandardOutput().toStdString()};
+test_support::RunResult Xdotool(const QStringList& args) {
+  std::vector<std::string> a;
+  for (const QString& arg : args) a.push_back(arg.toStdString());
+  test_support::SpawnOptions options;
+  options.unsetEnv = {"LD_PRELOAD"};
+  return test_support::RunProgram("xdotool", a, options);
 }
 
 // A key pressed through a window that closes on that key stays pressed: its
@@ -84,7 +77,7 @@ QStringList OnDemoWindow(const QStringList& then) {
 // The demo's window in screen coordinates, once it is shown maximised.
 bool WaitForWindow(QRect& client) {
   for (int i = 0; i < 300; ++i) {
-    const Run r = Xdotool(OnDemoWindow({"getwindowgeometry", "--shell"}));
+    const auto r = Xdotool(OnDemoWindow({"getwindowgeometry", "--shell"}));
     int x = -1, y = -1, w = 0, h = 0;
     for (const QString& line : QString::fromStdString(r.output).split('\n')) {
       const QStringList kv = line.split('=');
@@ -113,14 +106,12 @@ QPoint ButtonCentre(const QRect& client, const QRect& design) {
 // A fingerprint of the screen under Label1, which changes only when a spin
 // tick writes reel 1's angle into it.
 QByteArray Label1Pixels(const QRect& client) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("LD_PRELOAD");
-  p.setProcessEnvironment(env);
-  const QString crop = QString("160x14+%1+%2").arg(client.x() + 928).arg(client.y() + 80);
-  p.start("import", {"-window", "root", "-crop", crop, "-depth", "8", "rgb:-"});
-  p.waitForFinished(20000);
-  return QCryptographicHash::hash(p.readAllStandardOutput(), QCryptographicHash::Sha1);
+  test_support::SpawnOptions options;
+  options.unsetEnv = {"LD_PRELOAD"};
+  options.mergeStderr = false;
+  const std::string crop = QString("160x14+%1+%2").arg(client.x() + 928).arg(client.y() + 80).toStdString();
+  const auto r = test_support::RunProgram("import", {"-window", "root", "-crop", crop, "-depth", "8", "rgb:-"}, options);
+  return QCryptographicHash::hash(QByteArray::fromStdString(r.output), QCryptographicHash::Sha1);
 }
 
 enum class Closer { ExitButton, EscKey, WindowManager };
@@ -143,10 +134,8 @@ TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
     const Closer closer = closers[cycle % 3];
     SCOPED_TRACE(std::string("cycle ") + std::to_string(cycle + 1) + ", " + Name(closer));
     ReleaseCloseKeys();
-    QProcess demo;
-    demo.setProcessChannelMode(QProcess::MergedChannels);
-    demo.start(QUARLEN_BINARY, {});
-    ASSERT_TRUE(demo.waitForStarted(10000));
+    test_support::SpawnedProcess demo;
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {})) << demo.Error();
     QRect client;
     ASSERT_TRUE(WaitForWindow(client)) << "the window never showed";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -166,7 +155,7 @@ TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
 
     // Closing, repeated while the program runs: a key pressed before the
     // window manager has given the window the focus is lost.
-    for (int attempt = 0; attempt < 10 && demo.state() != QProcess::NotRunning; ++attempt) {
+    for (int attempt = 0; attempt < 10 && demo.Running(); ++attempt) {
       switch (closer) {
         case Closer::ExitButton: {
           const QPoint exit = ButtonCentre(client, QRect(891, 564, 81, 45));
@@ -178,12 +167,12 @@ TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
         case Closer::WindowManager: Xdotool(OnDemoWindow({"windowactivate", "--sync", "key", "alt+F4"})); break;
       }
       ReleaseCloseKeys();
-      demo.waitForFinished(2000);
+      demo.WaitForFinished(2000);
     }
-    ASSERT_TRUE(demo.state() == QProcess::NotRunning || demo.waitForFinished(30000)) << "the demo did not end";
-    const std::string output = demo.readAll().toStdString();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(demo.exitCode(), 0) << output;
+    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end\n" << demo.Output();
+    const std::string output = demo.Output();
+    EXPECT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
+    EXPECT_EQ(demo.ExitCode(), 0) << output;
     EXPECT_FALSE(HasSanitizerReport(output)) << output;
   }
   std::printf("closed %d of %d cycles during a spin\n", spinsSeen, cycles);
@@ -253,7 +242,7 @@ TEST(ClosingInProcess, DuringASpinNoTickOutlivesTheWindow) {
       SCOPED_TRACE(c.name);
       auto form = std::make_unique<app::TForm1>(app::WindowDefinition());
       form->show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
       QTest::mouseClick(form->Button3, Qt::LeftButton);
       ASSERT_TRUE(form->Spin().Spinning());
       QTest::qWait(20 + 15 * round);

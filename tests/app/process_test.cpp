@@ -1,18 +1,42 @@
 // The program as a user starts and ends it: a separate process on the display.
-#include <QProcess>
-#include <QString>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
-// Last: Xlib's macros (Bool, Status, None) clash with the toolkit's headers.
+#include "tests/support/SpawnedProcess.h"
+
+// Last: Xlib's macros (Bool, Status, None) clash with other headers.
 #include <X11/Xlib.h>
 
 namespace {
 
+using test_support::RunProgram;
+using test_support::SpawnedProcess;
+using test_support::SpawnOptions;
+
 const char* kTitle = "quarlendemo - VeltranoLabs";
+
+// What a sanitizer writes when it finds something; none may appear.
+bool HasSanitizerReport(const std::string& output) {
+  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                           "WARNING: ThreadSanitizer", "SUMMARY: AddressSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"})
+    if (output.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+// Helpers run without the sanitizer's preloads: they are not the program
+// under test. `display` empty: the test's display.
+SpawnOptions ToolOptions(const std::string& display = {}) {
+  SpawnOptions o;
+  o.unsetEnv = {"LD_PRELOAD"};
+  if (!display.empty()) o.setEnv = {"DISPLAY=" + display};
+  return o;
+}
 
 // Runs xdotool once. Its exit code is not a reliable sign of success here
 // (it reports a failure when the focus briefly sits on the root window, or
@@ -20,43 +44,35 @@ const char* kTitle = "quarlendemo - VeltranoLabs";
 // the demo does.
 // xdotool dies of an X error when the window it types to goes away in the
 // middle of a key combination, leaving keys (Alt of Alt+F4) held down.
-void ReleaseKeys() {
-  QProcess::execute("xdotool", {"keyup", "alt", "F4", "Escape", "Return", "Tab", "space"});
-}
+void ReleaseKeys() { RunProgram("xdotool", {"keyup", "alt", "F4", "Escape", "Return", "Tab", "space"}, ToolOptions()); }
 
-void Xdotool(const QStringList& args) {
-  QProcess p;
-  p.start("xdotool", args);
-  if (!p.waitForFinished(20000)) {
-    // Killed half-way, it may leave a key held down for the server to repeat.
-    p.kill();
-    p.waitForFinished(2000);
-    ReleaseKeys();
-  }
+void Xdotool(const std::vector<std::string>& args) {
+  // Killed half-way, it may leave a key held down for the server to repeat.
+  if (!RunProgram("xdotool", args, ToolOptions()).finished) ReleaseKeys();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-bool WaitForWindow() {
+// The demo's window id once it is shown on `display` (empty: the test's), or 0.
+unsigned long WaitForWindow(const std::string& display = {}) {
   for (int i = 0; i < 200; ++i) {
-    QProcess p;
-    p.start("xdotool", {"search", "--onlyvisible", "--name", kTitle});
-    p.waitForFinished(5000);
-    if (p.exitCode() == 0 && !p.readAllStandardOutput().trimmed().isEmpty()) return true;
+    const auto r = RunProgram("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle},
+                              ToolOptions(display), 5000);
+    const unsigned long window = std::strtoul(r.output.c_str(), nullptr, 10);
+    if (r.exitCode == 0 && window != 0) return window;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return false;
+  return 0;
 }
 
 // Asks the window manager to close the demo's window, as its close button
 // does: an EWMH _NET_CLOSE_WINDOW request to the root window.
 void WindowManagerClose() {
-  QProcess search;
-  search.start("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle});
-  search.waitForFinished(5000);
-  const Window window = search.readAllStandardOutput().trimmed().toULong();
+  const auto search = RunProgram("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle},
+                                 ToolOptions(), 5000);
+  const Window window = std::strtoul(search.output.c_str(), nullptr, 10);
+  if (window == 0) return;  // already gone
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  ASSERT_NE(window, 0u);
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
@@ -71,7 +87,7 @@ void WindowManagerClose() {
 
 struct CloseCase {
   const char* name;
-  QStringList closeCommand;  // xdotool arguments; empty: the window manager's close
+  std::vector<std::string> closeCommand;  // xdotool arguments; empty: the window manager's close
 };
 
 TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
@@ -81,23 +97,28 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QProcess demo;
-    demo.start(QUARLEN_BINARY, {});
-    ASSERT_TRUE(demo.waitForStarted(10000));
-    ASSERT_TRUE(WaitForWindow());
+    SpawnedProcess demo;
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {})) << demo.Error();
+    ASSERT_TRUE(WaitForWindow() != 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // Down reaches the key map only once Spin has taken and lost the focus: click Spin.
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (c.closeCommand.isEmpty())
-      WindowManagerClose();
-    else
-      Xdotool(c.closeCommand);
-    ReleaseKeys();
-    ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    // Repeated while the program runs: a key sent before the window manager
+    // has given the window the focus is lost (slow starts under the sanitizers).
+    for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
+      if (c.closeCommand.empty())
+        WindowManagerClose();
+      else
+        Xdotool(c.closeCommand);
+      ReleaseKeys();
+      demo.WaitForFinished(4000);
+    }
+    ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
+    ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
+    EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
+    EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
   }
 }
 
@@ -114,34 +135,61 @@ TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {
 }
 
 TEST(Process, NoDisplayEndsWithAMessageAndANonZeroExit) {
-  QProcess demo;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.remove("DISPLAY");
-  env.remove("WAYLAND_DISPLAY");
-  env.remove("QT_QPA_PLATFORM");
-  demo.setProcessEnvironment(env);
-  demo.start(QUARLEN_BINARY, {});
-  ASSERT_TRUE(demo.waitForFinished(20000));
-  EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << "no crash";
-  EXPECT_NE(demo.exitCode(), 0);
-  EXPECT_TRUE(demo.readAllStandardError().startsWith("OS Error : "));
+  SpawnedProcess demo;
+  SpawnOptions env;
+  env.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+  ASSERT_TRUE(demo.WaitForFinished(20000));
+  ASSERT_TRUE(demo.Exited()) << "no crash";
+  EXPECT_NE(demo.ExitCode(), 0);
+  EXPECT_EQ(demo.Output().rfind("OS Error : ", 0), 0u) << demo.Output();
+  EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
 }
 
 TEST(Process, OpenGLBelowOnePointOneIsRefused) {
-  QProcess demo;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("MESA_GL_VERSION_OVERRIDE", "1.0");
-  demo.setProcessEnvironment(env);
-  demo.start(QUARLEN_BINARY, {});
-  ASSERT_TRUE(demo.waitForStarted(10000));
+  SpawnedProcess demo;
+  SpawnOptions env;
+  env.setEnv = {"MESA_GL_VERSION_OVERRIDE=1.0"};
+  ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
   // The refusal is shown in a message box; close it.
-  for (int i = 0; i < 30 && demo.state() != QProcess::NotRunning && !demo.waitForFinished(500); ++i)
+  for (int i = 0; i < 30 && !demo.WaitForFinished(500); ++i)
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", "^quarlendemo$", "windowactivate", "--sync",
              "key", "Return"});
-  ASSERT_EQ(demo.state(), QProcess::NotRunning);
-  EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit) << "no crash";
-  EXPECT_NE(demo.exitCode(), 0);
-  EXPECT_TRUE(demo.readAllStandardError().contains("Need at least OpenGL version 1.1"));
+  ASSERT_FALSE(demo.Running());
+  ASSERT_TRUE(demo.Exited()) << "no crash";
+  EXPECT_NE(demo.ExitCode(), 0);
+  EXPECT_NE(demo.Output().find("Need at least OpenGL version 1.1"), std::string::npos) << demo.Output();
+}
+
+// The display goes away under the running program (its server ends, as when a
+// remote session drops): the program says so and ends with code 1, without a
+// crash, a hang or a sanitizer report from destructors run under its threads.
+// The server is the test's own, so no other run loses its display.
+TEST(Process, LostDisplayEndsWithAMessageAndExitCodeOne) {
+  const struct {
+    const char* name;
+    int signal;
+  } cases[] = {{"server terminated", SIGTERM}, {"server killed", SIGKILL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::OwnXvfb server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    SpawnedProcess demo;
+    SpawnOptions env;
+    env.setEnv = {"DISPLAY=" + server.Display()};
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+    ASSERT_NE(WaitForWindow(server.Display()), 0u) << demo.Output();
+    // Frames and the always-running timer's ticks are under way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    server.Process().Kill(c.signal);
+    ASSERT_TRUE(server.Process().WaitForFinished(20000));
+    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end";
+    const std::string output = demo.Output();
+    ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
+    EXPECT_EQ(demo.ExitCode(), 1) << output;
+    EXPECT_NE(output.find("OS Error : the connection to the display was lost"), std::string::npos) << output;
+    EXPECT_FALSE(HasSanitizerReport(output)) << output;
+  }
 }
 
 }  // namespace

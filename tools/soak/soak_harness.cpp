@@ -305,6 +305,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(500, [&] { spins.Start(); });
   const int code = application.exec();
   form.reset();
+  // The sinks refer to locals that die before the application object does.
+  application.ReportSink = nullptr;
   scene::SetErrorReporter(previousReporter);
 
   bool ok = false;
