@@ -13,7 +13,12 @@
 #   1. pictures: scene_probe draws the same spin ticks and views with both
 #      builds; compare_frames.py compares them pixel by pixel;
 #   2. overdraw: scene_probe counts the fragments shaded per visible pixel;
-#   3. spins: app_frames_qtbench clicks "Spin" in the real window at
+#   3. where a frame's time goes: scene_probe draws frames back to back on the
+#      offscreen context, as the program does and with one thing left out at
+#      a time (the object tree, each object, the textures, the reels' fine
+#      tessellation), both builds in turns; frame_breakdown.py turns the
+#      differences into frame_breakdown.png and frame_breakdown.json;
+#   4. spins: app_frames_qtbench clicks "Spin" in the real window at
 #      1280 x 1024 and times it until "Spin" is enabled again, the two builds
 #      taking turns (A B B A A B ...), so a change in the machine's load
 #      touches both alike.
@@ -99,6 +104,20 @@ for side in base head; do
   "${bin[$side]}/scene_probe" overdraw 1280 1024 | sed "s/^{/{\"side\":\"$side\",/" >>"$out/raw/overdraw.jsonl"
 done
 grep '"probe":"overdraw"' "$out/raw/overdraw.jsonl" | grep '"side":"head"' || true
+
+echo "== where a frame's time goes (offscreen, CPU time per frame), the builds taking turns"
+variants=(full floor notex slices5 noaxes hide_GLSprite1 hide_GLSpaceText2 hide_panw hide_katw hide_pisw)
+for ((round = 0; round < rounds; ++round)); do
+  for variant in "${variants[@]}"; do
+    order=(base head)
+    ((round % 2 == 1)) && order=(head base)
+    for side in "${order[@]}"; do
+      "${bin[$side]}/scene_probe" loop "${QUARLEN_AB_FRAMES:-200}" "$variant" 1280 1024 |
+        sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"what\":\"$variant\",/" >>"$out/raw/breakdown.jsonl"
+    done
+  done
+done
+/usr/bin/python3 "$root/bench/frame_breakdown.py" "$out"
 
 echo "== spins at 1280x1024, the builds taking turns"
 spin_args=(--spins "$rounds" "${bin[base]}" "${bin[head]}" "$out/raw/spin.jsonl")
