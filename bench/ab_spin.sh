@@ -16,8 +16,10 @@
 #   3. where a frame's time goes: scene_probe draws frames back to back on the
 #      offscreen context, as the program does and with one thing left out at
 #      a time (the object tree, each object, the textures, the reels' fine
-#      tessellation), both builds in turns; frame_breakdown.py turns the
-#      differences into frame_breakdown.png and frame_breakdown.json;
+#      tessellation), both builds in turns, timed and, with callgrind, counted
+#      in instructions (which the machine's load does not change);
+#      frame_breakdown.py turns the differences into frame_breakdown.png and
+#      frame_breakdown.json;
 #   4. spins: app_frames_qtbench clicks "Spin" in the real window at
 #      1280 x 1024 and times it until "Spin" is enabled again, the two builds
 #      taking turns (A B B A A B ...), so a change in the machine's load
@@ -43,6 +45,25 @@ if [[ "${1:-}" == --spins ]]; then
       load=$(cut -d' ' -f1 /proc/loadavg)
       "${bin[$side]}/app_frames_qtbench" spin 1280x1024 1 2> >(quiet) | grep '"bench":"spin"' |
         sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"load\":\"$load\",/" | tee -a "$5"
+    done
+  done
+  exit 0
+fi
+
+# Instructions per frame of each what-if, counted by callgrind with the
+# renderer on the calling thread (the count does not depend on the machine's
+# load): --instructions BASE_BIN HEAD_BIN FILE
+if [[ "${1:-}" == --instructions ]]; then
+  declare -A bin=([base]=$2 [head]=$3)
+  frames=5
+  for variant in full floor notex slices5 noaxes hide_GLSprite1 hide_GLSpaceText2 hide_panw hide_katw hide_pisw; do
+    for side in base head; do
+      # A plain run first, so that no shader is compiled inside the counted frames.
+      LP_NUM_THREADS=0 "${bin[$side]}/scene_probe" loop 2 "$variant" 1280 1024 >/dev/null
+      ir=$(LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrames*' \
+             --callgrind-out-file=/dev/null "${bin[$side]}/scene_probe" loop "$frames" "$variant" 1280 1024 2>&1 |
+           sed -n 's/.*Collected : *\([0-9]*\).*/\1/p')
+      echo "{\"side\":\"$side\",\"what\":\"$variant\",\"instructions_per_frame\":$((ir / frames))}" | tee -a "$4"
     done
   done
   exit 0
@@ -117,6 +138,9 @@ for ((round = 0; round < rounds; ++round)); do
     done
   done
 done
+if command -v valgrind >/dev/null; then
+  "$0" --instructions "${bin[base]}" "${bin[head]}" "$out/raw/instructions.jsonl"
+fi
 /usr/bin/python3 "$root/bench/frame_breakdown.py" "$out"
 
 echo "== spins at 1280x1024, the builds taking turns"

@@ -6,7 +6,8 @@
 For every frame of the reference set: the largest difference of any channel of
 any pixel (0-255), the mean difference over all channels of all pixels, and the
 number of pixels that differ at all. Exits 1 when a frame is missing or goes
-beyond either limit (default: max 24, mean 0.05), 0 otherwise.
+beyond either limit (default: max 48, mean 0.2, the tolerance of the golden-picture
+test), 0 otherwise.
 """
 import argparse
 import json
@@ -25,8 +26,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("reference")
     ap.add_argument("candidate")
-    ap.add_argument("--max", type=int, default=24)
-    ap.add_argument("--mean", type=float, default=0.05)
+    ap.add_argument("--max", type=int, default=48)
+    ap.add_argument("--mean", type=float, default=0.2)
     ap.add_argument("--json")
     args = ap.parse_args()
 

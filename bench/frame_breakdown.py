@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Where a frame's time goes, before and after: from the `scene_probe loop`
-lines that bench/ab_spin.sh collects (raw/breakdown.jsonl: both builds, each
-what-if, several rounds), the median process CPU time per frame of each, and
-the parts they give:
+"""Where a frame's time goes, before and after: from what bench/ab_spin.sh
+collects for both builds and each what-if, the instructions per frame that
+callgrind counted (raw/instructions.jsonl; exact, whatever the machine's load)
+or, without them, the median process CPU time per frame of the `scene_probe
+loop` rounds (raw/breakdown.jsonl), and the parts they give:
 
   by object: what leaving each object out saves (the reels are the rest), and
              the frame with nothing drawn (clear, camera, lights, finish);
@@ -24,12 +25,22 @@ from PIL import Image, ImageDraw, ImageFont
 
 out = sys.argv[1]
 rows = [json.loads(l) for l in open(f"{out}/raw/breakdown.jsonl") if l.strip()]
-med = {}
+cpu = {}
 for side in ("base", "head"):
     for what in {r["what"] for r in rows}:
         v = [r["cpu_ms"] for r in rows if r["side"] == side and r["what"] == what]
         if v:
-            med[(side, what)] = statistics.median(v)
+            cpu[(side, what)] = statistics.median(v)
+try:
+    counted = [json.loads(l) for l in open(f"{out}/raw/instructions.jsonl") if l.strip()]
+except OSError:
+    counted = []
+if counted:
+    med = {(r["side"], r["what"]): r["instructions_per_frame"] / 1e6 for r in counted}
+    unit, unit_long = "M", "million instructions per frame (callgrind)"
+else:
+    med = cpu
+    unit, unit_long = "ms", "process CPU ms per frame, median of the rounds"
 
 
 def parts(side):
@@ -60,8 +71,9 @@ result = {}
 for side in ("base", "head"):
     if (side, "full") in med:
         full, objects, kinds = parts(side)
-        result[side] = {"frame_cpu_ms": full, "by_object": objects, "by_kind": kinds}
-result["cpu_ms_medians"] = {f"{s}/{w}": v for (s, w), v in sorted(med.items())}
+        result[side] = {"frame": full, "unit": unit_long, "by_object": objects, "by_kind": kinds}
+result["cpu_ms_medians"] = {f"{s}/{w}": v for (s, w), v in sorted(cpu.items())}
+result["measured"] = {f"{s}/{w}": v for (s, w), v in sorted(med.items())}
 json.dump(result, open(f"{out}/frame_breakdown.json", "w"), indent=1)
 
 # ---- the plot: two stacked bars (before, after) for each view of the frame ----
@@ -76,11 +88,10 @@ try:
 except OSError:
     font = bold = ImageFont.load_default()
 sides = [s for s in ("base", "head") if s in result]
-scale_max = max(result[s]["frame_cpu_ms"] for s in sides) * 1.05
+scale_max = max(result[s]["frame"] for s in sides) * 1.05
 x0, x1 = 150, W - 30
 px = lambda ms: x0 + (x1 - x0) * ms / scale_max
-d.text((20, 12), "Where a frame's time goes: process CPU ms per frame, 1280 x 1024, offscreen, median of the rounds",
-       fill="black", font=bold)
+d.text((20, 12), f"Where a frame's time goes: {unit_long}, 1280 x 1024, offscreen", fill="black", font=bold)
 for panel, (key, title) in enumerate((("by_object", "by object"), ("by_kind", "by kind (estimates)"))):
     top = 50 + panel * 212
     d.text((20, top), title, fill="black", font=bold)
@@ -88,7 +99,7 @@ for panel, (key, title) in enumerate((("by_object", "by object"), ("by_kind", "b
     for i, side in enumerate(sides):
         y = top + 28 + i * 42
         label = {"base": "before", "head": "after"}[side]
-        d.text((20, y + 8), f"{label}: {result[side]['frame_cpu_ms']:.1f} ms", fill="black", font=font)
+        d.text((20, y + 8), f"{label}: {result[side]['frame']:.1f} {unit}", fill="black", font=font)
         at = 0.0
         for k, name in enumerate(names):
             v = max(0.0, result[side][key][name])
@@ -108,7 +119,8 @@ for panel, (key, title) in enumerate((("by_object", "by object"), ("by_kind", "b
         d.text((lx + 20, ly), name, fill="black", font=font)
         lx += w
 # Axis ticks.
-for ms in range(0, int(scale_max) + 1, 2):
+step = 2 if scale_max < 30 else 10
+for ms in range(0, int(scale_max) + 1, step):
     d.line([px(ms), H - 28, px(ms), H - 22], fill="black")
     d.text((px(ms) - 6, H - 20), str(ms), fill="black", font=font)
 d.line([x0, H - 28, x1, H - 28], fill="black")
@@ -116,6 +128,6 @@ img.save(f"{out}/frame_breakdown.png")
 
 for side in sides:
     r = result[side]
-    print(f"{side}: {r['frame_cpu_ms']:.2f} ms per frame")
+    print(f"{side}: {r['frame']:.2f} {unit} per frame")
     for key in ("by_object", "by_kind"):
         print("  " + ", ".join(f"{n} {v:.2f}" for n, v in r[key].items()))

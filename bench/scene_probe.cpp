@@ -292,6 +292,15 @@ void OverdrawView(Probe& p, const char* view, int w, int h) {
 // first: full (as the program), floor (object tree hidden), slices<N>,
 // hide_<name>, only_<name>, noaxes (the banner without its axis lines) or
 // notex (every texture off): what-ifs to see where a frame's time goes.
+// The frames that are measured, on their own so that callgrind can count
+// their instructions alone (--toggle-collect=*MeasuredFrames*).
+[[gnu::noinline]] void MeasuredFrames(Probe& p, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    p.text->SetPitchAngle(p.text->PitchAngle() + 0.5f);
+    p.Frame();
+  }
+}
+
 int Loop(int frames, const std::string& what, int w, int h) {
   Probe p(w, h);
   p.Frame();
@@ -305,6 +314,8 @@ int Loop(int frames, const std::string& what, int w, int h) {
   if (what == "notex")
     for (const auto& c : p.objects->Children())
       if (auto* o = dynamic_cast<scene::TGLCustomSceneObject*>(c.get())) o->GetMaterial().Texture.SetDisabled(true);
+  // Two frames more: every shader the measured frames need is compiled by then.
+  p.Frame();
   p.Frame();
   auto cpu = [] {
     timespec t{};
@@ -313,10 +324,7 @@ int Loop(int frames, const std::string& what, int w, int h) {
   };
   const double c0 = cpu();
   const auto t0 = bench::MonotonicNanoseconds();
-  for (int i = 0; i < frames; ++i) {
-    p.text->SetPitchAngle(p.text->PitchAngle() + 0.5f);
-    p.Frame();
-  }
+  MeasuredFrames(p, frames);
   const double wall = (bench::MonotonicNanoseconds() - t0) / 1e6 / frames;
   std::printf("{\"probe\":\"loop\",\"frames\":%d,\"wall_ms\":%.3f,\"cpu_ms\":%.3f}\n", frames, wall, (cpu() - c0) / frames);
   return 0;
