@@ -322,12 +322,9 @@ void TGLBaseSceneObject::DrawShape(RenderContext&) {}
 void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
 
 bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
+  if (!HasCover(rc)) return false;
   TGLMaterial* material = Material();
   const bool covers = material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
-  bool any = false;
-  for (auto& c : children_)
-    any = any || (c->visible_ && c->HasCover(rc));
-  if (!covers && !any) return false;
   glPushMatrix();
   glMultMatrixf(LocalMatrix().data());
   if (covers) {
