@@ -145,6 +145,31 @@ bool TGLMaterial::IsBlended() const {
   return BlendingMode == bmTransparency || BlendingMode == bmAdditive || BlendingMode == bmModulate;
 }
 
+bool TGLMaterial::CullsFaces(bool viewCulls) const {
+  return FaceCulling == fcCull || (FaceCulling == fcBufferDefault && viewCulls);
+}
+
+bool TGLMaterial::HidesWhatLiesBehind(bool viewCulls) const {
+  const bool backs = !CullsFaces(viewCulls);
+  if (FrontProperties.PolygonMode != pmFill || (backs && BackProperties.PolygonMode != pmFill)) return false;
+  switch (BlendingMode) {
+    case bmOpaque:
+      return true;
+    case bmTransparency: {
+      // Source alpha 1 blends to the source colour exactly. The lit alpha is
+      // the diffuse alpha (also unlit, as the current colour); every picture
+      // becomes texels of alpha 255, and only an intensity texture takes its
+      // alpha from the colour.
+      const bool litOpaque = FrontProperties.Diffuse.a == 1 && (!backs || BackProperties.Diffuse.a == 1);
+      const bool texelsOpaque = Texture.Disabled() || Texture.TextureFormat() != tfIntensity;
+      return litOpaque && texelsOpaque;
+    }
+    default:
+      // Alpha-tested modes drop fragments, additive and modulating modes keep what is behind.
+      return false;
+  }
+}
+
 bool TGLMaterial::LoadProperty(const std::string& subpath, const DefValue& value, const PictureResolver& pictures,
                                const std::string& owner) {
   const std::string_view p = subpath;
@@ -228,7 +253,7 @@ void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
   state.SetPolygonMode(GL_FRONT, GLPolygonMode(material.FrontProperties.PolygonMode));
 
   // Culling; back faces get their values only when they can be seen.
-  const bool cull = material.FaceCulling == fcCull || (material.FaceCulling == fcBufferDefault && rc.viewCulls);
+  const bool cull = material.CullsFaces(rc.viewCulls);
   state.SetEnabled(GL_CULL_FACE, cull);
   if (!cull) {
     state.SetFaceMaterial(GL_BACK, ToFaceMaterial(material.BackProperties));

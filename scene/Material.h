@@ -54,6 +54,13 @@ class TGLMaterial {
 
   // bmTransparency, bmAdditive and bmModulate count as blended for the drawing order.
   bool IsBlended() const;
+  // Whether GL_CULL_FACE is on for this material, given the view's setting.
+  bool CullsFaces(bool viewCulls) const;
+  // Every fragment drawn with this material is filled, passes the alpha test
+  // and replaces the colour behind it: opaque, or blended by its alpha where
+  // that alpha is 1 everywhere (lit alpha 1, a texture that keeps it). Only
+  // then may its depth be laid down before the colour pass.
+  bool HidesWhatLiesBehind(bool viewCulls) const;
 
   // One stored property whose path followed "Material." (e.g. "Texture.TextureMode").
   // owner names the object in error messages. Returns false for an unknown path;

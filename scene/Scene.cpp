@@ -1,9 +1,13 @@
 #include "scene/Scene.h"
 
+#include <GL/gl.h>
+
+#include <iterator>
 #include <vector>
 
 #include "scene/LightSource.h"
 #include "scene/RenderContext.h"
+#include "scene/RenderState.h"
 
 namespace scene {
 
@@ -92,7 +96,31 @@ TGLBaseSceneObject* TGLScene::FindObject(const std::string& name) const {
 }
 
 void TGLScene::RenderScene(RenderContext& rc) {
-  if (objectRoot_->Visible()) objectRoot_->RenderWithModes(rc, sorting_, culling_);
+  if (!objectRoot_->Visible()) return;
+  // Blended objects are drawn last, after everything they hide has been
+  // shaded. Those whose colour replaces what lies behind them (alpha 1
+  // everywhere, as on the two blended reels) first lay down their depth with
+  // colour writes off; the colour pass then lets fragments of equal depth
+  // through, so the fragments they hide fail the depth test before they are
+  // shaded, and the picture is the one drawing in order gives.
+  GLint depthFunc = GL_LESS;
+  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+  const bool layDepth = rc.state.IsEnabled(GL_DEPTH_TEST) && depthFunc == GL_LESS && objectRoot_->HasCover(rc);
+  if (layDepth) {
+    RenderState& st = rc.state;
+    // Depth only: nothing that shades, and the capabilities as they were afterwards.
+    const GLenum caps[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE};
+    bool was[std::size(caps)];
+    for (std::size_t i = 0; i < std::size(caps); ++i) was[i] = st.IsEnabled(caps[i]);
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST}) st.Disable(cap);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    objectRoot_->RenderCoverDepth(rc);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    for (std::size_t i = 0; i < std::size(caps); ++i) st.SetEnabled(caps[i], was[i]);
+    glDepthFunc(GL_LEQUAL);
+  }
+  objectRoot_->RenderWithModes(rc, sorting_, culling_);
+  if (layDepth) glDepthFunc(GL_LESS);
 }
 
 void TGLScene::ReleaseGLResources() {

@@ -10,6 +10,7 @@
 #include "scene/Definition.h"
 #include "scene/Material.h"
 #include "scene/RenderContext.h"
+#include "scene/RenderState.h"
 #include "scene/Scene.h"
 
 namespace scene {
@@ -317,6 +318,32 @@ bool TGLBaseSceneObject::IsBlended() {
 // ---- drawing ----
 
 void TGLBaseSceneObject::DrawShape(RenderContext&) {}
+
+void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
+
+bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
+  if (!HasCover(rc)) return false;
+  TGLMaterial* material = Material();
+  const bool covers = material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
+  glPushMatrix();
+  glMultMatrixf(LocalMatrix().data());
+  if (covers) {
+    rc.state.SetEnabled(GL_CULL_FACE, material->CullsFaces(rc.viewCulls));
+    DrawDepthShape(rc);
+  }
+  for (auto& c : children_)
+    if (c->visible_) c->RenderCoverDepth(rc);
+  glPopMatrix();
+  return true;
+}
+
+bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
+  TGLMaterial* material = Material();
+  if (material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls)) return true;
+  for (auto& c : children_)
+    if (c->visible_ && c->HasCover(rc)) return true;
+  return false;
+}
 
 void TGLBaseSceneObject::Render(RenderContext& rc) {
   const TGLScene* s = scene_;

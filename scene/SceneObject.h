@@ -90,6 +90,10 @@ class TGLBaseSceneObject {
   void Render(RenderContext& rc);
   // The object's own shape in its local frame (material already applied).
   virtual void DrawShape(RenderContext& rc);
+  // The shape for the depth-only pass: by default the shape itself. An object
+  // whose colour pass leaves the depth buffer alone, or lets what lies behind
+  // show through, draws nothing here.
+  virtual void DrawDepthShape(RenderContext& rc);
 
   // Frees what the object keeps in the OpenGL context (display lists); the context must be
   // current. The next draw records afresh.
@@ -113,6 +117,11 @@ class TGLBaseSceneObject {
   // Drawing under the sorting and culling modes handed down by the ancestors.
   void RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
   void RenderChildren(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
+  // Writes the depth of every blended object of this visible subtree whose
+  // colour hides what lies behind it (colour writes must be off); false when
+  // there is none.
+  bool RenderCoverDepth(RenderContext& rc);
+  bool HasCover(RenderContext& rc);
   void SetScene(TGLScene* s);
 
   std::string name_;

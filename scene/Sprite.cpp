@@ -93,6 +93,11 @@ void TGLSprite::DrawShape(RenderContext& rc) {
   if (rotated) glPopMatrix();
 }
 
+void TGLSprite::DrawDepthShape(RenderContext& rc) {
+  if (noZWrite_ || (alphaChannel_ != 1 && GetMaterial().IsBlended())) return;
+  DrawShape(rc);
+}
+
 bool TGLSprite::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
   if (path == "Width")
     SetWidth(value.AsFloat());

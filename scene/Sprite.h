@@ -27,6 +27,8 @@ class TGLSprite : public TGLCustomSceneObject {
 
   // Built from the current model-view matrix every frame, so it follows any camera move.
   void DrawShape(RenderContext& rc) override;
+  // Nothing when the quad writes no depth, or fades below alpha 1 while blended.
+  void DrawDepthShape(RenderContext& rc) override;
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
 
  private:

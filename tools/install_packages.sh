@@ -22,8 +22,9 @@ if [[ "${1:-}" == "--heap" ]]; then
   packages+=(valgrind)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-  # The benchmarks' plot, and the renderer named in their results.
-  packages+=(python3-pil mesa-utils)
+  # The benchmarks' plots and picture comparison, the renderer named in their
+  # results, and callgrind for instruction counts.
+  packages+=(python3-pil python3-numpy mesa-utils valgrind)
 fi
 
 missing=()
