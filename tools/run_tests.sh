@@ -30,16 +30,13 @@ with_display() {
 # are started with posix_spawn, never fork(), after which ThreadSanitizer
 # would lose track of the test's mutexes. Qt, GLib, libxcb and Mesa are not
 # built with it; tools/tsan.supp excuses reports from inside them.
-# The started demo is not closed during a spin here (QUARLEN_CLOSE_CYCLES=0,
-# and process_test's close case left out): under ThreadSanitizer a spin's
-# frames can fail to make the view's context current, and the report box then
-# takes the closing keys. Those closes run under ASan+UBSan below.
+# The started demo is closed during a spin 6 times here (100 times under
+# ASan+UBSan below, where a run costs less).
 tsan_tests=(async_timer_test reel_spin_test window_test fault_test process_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=0 \
-  GTEST_FILTER=-Process.ClosingDuringASpinExitsWithCodeZero \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/tsan.supp" QUARLEN_CLOSE_CYCLES=6 \
   with_display ctest --test-dir "$tsan_build" --output-on-failure -R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
 
 # Memory errors, undefined behaviour and leaks, over the whole suite.

@@ -123,15 +123,19 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
 }
 
 TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {
-  QProcess demo;
+  SpawnedProcess demo;
   // Taken by the toolkit, this would end the program at once: no such display.
-  demo.start(QUARLEN_BINARY, {"-display", ":4711", "-platform", "nonexistent", "anything else"});
-  ASSERT_TRUE(demo.waitForStarted(10000));
-  EXPECT_TRUE(WaitForWindow()) << demo.readAllStandardError().toStdString();
-  WindowManagerClose();
-  ASSERT_TRUE(demo.waitForFinished(20000)) << "the demo did not end";
-  EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(demo.exitCode(), 0);
+  ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {"-display", ":4711", "-platform", "nonexistent", "anything else"}))
+      << demo.Error();
+  EXPECT_TRUE(WaitForWindow() != 0) << demo.Output();
+  for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
+    WindowManagerClose();
+    demo.WaitForFinished(4000);
+  }
+  ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
+  ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
+  EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
+  EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
 }
 
 TEST(Process, NoDisplayEndsWithAMessageAndANonZeroExit) {
