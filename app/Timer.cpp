@@ -43,7 +43,6 @@ void TTimer::Update() {
   timer_.stop();
   if (!enabled_ || interval_ <= 0) return;
   if (!Start()(timer_, interval_)) {
-    timer_.stop();
     enabled_ = false;
     throw TimerError();
   }

@@ -323,12 +323,10 @@ void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
 
 bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
   if (!HasCover(rc)) return false;
-  TGLMaterial* material = Material();
-  const bool covers = material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
   glPushMatrix();
   glMultMatrixf(LocalMatrix().data());
-  if (covers) {
-    rc.state.SetEnabled(GL_CULL_FACE, material->CullsFaces(rc.viewCulls));
+  if (Covers(rc)) {
+    rc.state.SetEnabled(GL_CULL_FACE, Material()->CullsFaces(rc.viewCulls));
     DrawDepthShape(rc);
   }
   for (auto& c : children_)
@@ -337,9 +335,13 @@ bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
   return true;
 }
 
-bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
+bool TGLBaseSceneObject::Covers(RenderContext& rc) {
   TGLMaterial* material = Material();
-  if (material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls)) return true;
+  return material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
+}
+
+bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
+  if (Covers(rc)) return true;
   for (auto& c : children_)
     if (c->visible_ && c->HasCover(rc)) return true;
   return false;

@@ -121,7 +121,10 @@ class TGLBaseSceneObject {
   // colour hides what lies behind it (colour writes must be off); false when
   // there is none.
   bool RenderCoverDepth(RenderContext& rc);
+  // Whether this visible subtree has such an object.
   bool HasCover(RenderContext& rc);
+  // Whether this object itself is one: blended, yet hiding what lies behind it.
+  bool Covers(RenderContext& rc);
   void SetScene(TGLScene* s);
 
   std::string name_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +86,20 @@ void WindowManagerClose() {
   XCloseDisplay(display);
 }
 
+// Closes the demo, repeated while it runs (a key sent before the window
+// manager has given the window the focus is lost, as on slow starts under the
+// sanitizers), and expects a clean exit with code 0.
+void CloseAndExpectCodeZero(SpawnedProcess& demo, const std::function<void()>& close) {
+  for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
+    close();
+    demo.WaitForFinished(4000);
+  }
+  ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
+  ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
+  EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
+  EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
+}
+
 struct CloseCase {
   const char* name;
   std::vector<std::string> closeCommand;  // xdotool arguments; empty: the window manager's close
@@ -105,20 +120,13 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
     Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // Repeated while the program runs: a key sent before the window manager
-    // has given the window the focus is lost (slow starts under the sanitizers).
-    for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
+    CloseAndExpectCodeZero(demo, [&] {
       if (c.closeCommand.empty())
         WindowManagerClose();
       else
         Xdotool(c.closeCommand);
       ReleaseKeys();
-      demo.WaitForFinished(4000);
-    }
-    ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
-    ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
-    EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
-    EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
+    });
   }
 }
 
@@ -128,14 +136,7 @@ TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {
   ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {"-display", ":4711", "-platform", "nonexistent", "anything else"}))
       << demo.Error();
   EXPECT_TRUE(WaitForWindow() != 0) << demo.Output();
-  for (int attempt = 0; attempt < 5 && demo.Running(); ++attempt) {
-    WindowManagerClose();
-    demo.WaitForFinished(4000);
-  }
-  ASSERT_TRUE(demo.WaitForFinished(20000)) << "the demo did not end\n" << demo.Output();
-  ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
-  EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
-  EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
+  CloseAndExpectCodeZero(demo, [] { WindowManagerClose(); });
 }
 
 TEST(Process, NoDisplayEndsWithAMessageAndANonZeroExit) {
