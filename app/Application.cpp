@@ -10,7 +10,7 @@
 #include <xcb/xcb.h>
 
 #include "interaction/AsyncTimer.h"
-#include "scene/ErrorReport.h"
+#include "scene/core/ErrorReport.h"
 
 namespace app {
 

@@ -10,13 +10,12 @@
 #include "app/Anchors.h"
 #include "app/Application.h"
 #include "app/Unit1.h"
+#include "app/definition/WindowDefinition.h"
 #include "assets/Pictures.h"
-#include "scene/SceneBuffer.h"
-#include "scene/SceneLoader.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
 
 namespace app {
-
-extern const std::string_view kWindowDefinitionText;
 
 const scene::DefNode& WindowDefinition() {
   static const scene::DefNode root = scene::ParseDefinition(kWindowDefinitionText);

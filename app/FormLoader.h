@@ -2,7 +2,7 @@
 // Builds TForm1 from its stored definition: creates each component by class
 // in definition order, applies its stored properties, binds its events by
 // handler name and resolves references between components.
-#include "scene/Definition.h"
+#include "scene/definition/Definition.h"
 
 namespace app {
 

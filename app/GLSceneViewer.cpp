@@ -9,10 +9,10 @@
 #include <GL/gl.h>
 #include <stdexcept>
 
-#include "scene/Camera.h"
-#include "scene/ErrorReport.h"
-#include "scene/Scene.h"
-#include "scene/SceneBuffer.h"
+#include "scene/graph/Camera.h"
+#include "scene/core/ErrorReport.h"
+#include "scene/graph/Scene.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace app {
 

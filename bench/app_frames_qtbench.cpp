@@ -41,7 +41,7 @@
 #include "app/FormLoader.h"
 #include "app/Unit1.h"
 #include "bench/ProcessFigures.h"
-#include "scene/SceneBuffer.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace {
 

@@ -29,18 +29,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "assets/Pictures.h"
 #include "bench/ProcessFigures.h"
-#include "scene/Camera.h"
-#include "scene/Definition.h"
-#include "scene/PictureData.h"
-#include "scene/SceneBuffer.h"
-#include "scene/SceneLoader.h"
+#include "scene/graph/Camera.h"
+#include "scene/definition/Definition.h"
+#include "scene/image/PictureData.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
 #include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
@@ -120,7 +117,7 @@ int main(int argc, char** argv) {
   }
   const std::int64_t t1 = bench::MonotonicNanoseconds();
   const long peakContext = bench::StatusKiB("VmHWM");
-  auto scene = scene::LoadScene(*node, [](const std::string& n) { return assets::PictureRecord(n); });
+  auto scene = scene::LoadScene(*node, testing_support::ProgramPictures());
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(1280, 1024, 1.0);
   scene::LoadViewSettings(bench::ProgramViewNode(), buffer);

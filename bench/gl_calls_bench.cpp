@@ -17,19 +17,16 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "assets/Pictures.h"
-#include "scene/Camera.h"
-#include "scene/Cylinder.h"
-#include "scene/Definition.h"
-#include "scene/LightSource.h"
-#include "scene/SceneBuffer.h"
-#include "scene/SceneLoader.h"
+#include "scene/graph/Camera.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/definition/Definition.h"
+#include "scene/graph/LightSource.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
 #include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
@@ -313,7 +310,7 @@ struct ProgramFrame {
   scene::TGLSceneBuffer buffer;
   ProgramFrame(int w, int h)
       : surface(w, h),
-        scene(scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); })),
+        scene(scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures())),
         buffer(&surface) {
     buffer.Resize(w, h, 1.0);
     scene::LoadViewSettings(bench::ProgramViewNode(), buffer);

@@ -13,19 +13,16 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "assets/Pictures.h"
-#include "scene/Camera.h"
-#include "scene/Cylinder.h"
-#include "scene/Definition.h"
-#include "scene/SceneBuffer.h"
-#include "scene/SceneLoader.h"
+#include "scene/graph/Camera.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/definition/Definition.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
 #include "bench/OffscreenScene.h"
 #include "tests/support/OffscreenGL.h"
 
@@ -39,7 +36,7 @@ void BM_Frame(benchmark::State& state, std::string what) {
     state.SkipWithError("no offscreen OpenGL context");
     return;
   }
-  auto scene = scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
+  auto scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(w, h, 1.0);
   scene::LoadViewSettings(bench::ProgramViewNode(), buffer);

@@ -30,27 +30,26 @@
 #include <string>
 #include <vector>
 
-#include "assets/Pictures.h"
 #include "bench/OffscreenScene.h"
 #include "bench/ProcessFigures.h"
 #include <ctime>
 #include "interaction/CameraControls.h"
 #include "interaction/ReelSpin.h"
-#include "scene/Camera.h"
-#include "scene/Cylinder.h"
-#include "scene/CustomSceneObject.h"
-#include "scene/LightSource.h"
-#include "scene/RenderContext.h"
-#include "scene/Scene.h"
-#include "scene/SceneBuffer.h"
-#include "scene/SceneLoader.h"
+#include "scene/graph/Camera.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/graph/CustomSceneObject.h"
+#include "scene/graph/LightSource.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/graph/Scene.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
 
 namespace {
 
 // The program's scene on an offscreen view of the given size, first frame drawn.
 struct Probe {
   Probe(int w, int h) : surface(w, h) {
-    scene = scene::LoadScene(bench::ProgramSceneNode(), [](const std::string& n) { return assets::PictureRecord(n); });
+    scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
     buffer.SetSurface(&surface);
     buffer.Resize(w, h, 1.0);
     camera = dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1"));

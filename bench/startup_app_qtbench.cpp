@@ -15,7 +15,7 @@
 #include "app/FormLoader.h"
 #include "app/Unit1.h"
 #include "bench/ProcessFigures.h"
-#include "scene/SceneBuffer.h"
+#include "scene/view/SceneBuffer.h"
 
 int main(int argc, char** argv) {
   const std::int64_t mainEntered = bench::MonotonicNanoseconds();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "scene/Camera.h"
+#include "scene/graph/Camera.h"
 
 namespace interaction {
 

@@ -1,7 +1,7 @@
 #include "interaction/ReelSpin.h"
 
 #include "interaction/NumberText.h"
-#include "scene/SceneObject.h"
+#include "scene/graph/SceneObject.h"
 
 namespace interaction {
 

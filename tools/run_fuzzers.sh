@@ -14,7 +14,7 @@
 # damaged or foreign file might use (progressive, greyscale, CMYK, OS/2 and
 # true-colour bitmaps). Inputs that crash are kept in the work directory as
 # crash-*, leak-*, timeout-* or oom-*; the script then fails. Every one must
-# become a case in tests/scene/damaged_input_test.cpp.
+# become a case in tests/scene/loader/damaged_input_gl_test.cpp.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUARLEN_FUZZ_BUILD_DIR:-$root/build-fuzz}

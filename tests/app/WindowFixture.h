@@ -11,7 +11,7 @@
 #include "app/Application.h"
 #include "app/FormLoader.h"
 #include "app/Unit1.h"
-#include "scene/SceneBuffer.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace app_testing {
 

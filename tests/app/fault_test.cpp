@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "app/Anchors.h"
-#include "scene/RenderContext.h"
-#include "scene/Scene.h"
-#include "scene/SceneBuffer.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/graph/Scene.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
 #include "tests/support/SpawnedProcess.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include <iostream>
 
-#include "scene/SceneBuffer.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "app/GLSceneViewer.h"
-#include "scene/Camera.h"
-#include "scene/SceneBuffer.h"
+#include "scene/graph/Camera.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/app/WindowFixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "scene/ImageDecoder.h"
+#include "scene/image/ImageDecoder.h"
 
 namespace fuzz_checks {
 

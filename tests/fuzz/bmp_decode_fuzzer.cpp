@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/ImageDecoder.h"
+#include "scene/image/ImageDecoder.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 using fuzz_checks::Require;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/ImageDecoder.h"
+#include "scene/image/ImageDecoder.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 using fuzz_checks::Require;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/PictureData.h"
+#include "scene/image/PictureData.h"
 #include "tests/fuzz/FuzzChecks.h"
 
 using fuzz_checks::Require;

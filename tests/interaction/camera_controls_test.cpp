@@ -9,8 +9,8 @@
 #include <cmath>
 #include <memory>
 
-#include "scene/Camera.h"
-#include "scene/Scene.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/Scene.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "interaction/AsyncTimer.h"
 #include "interaction/NumberText.h"
 #include "HandOverLoop.h"
-#include "scene/Scene.h"
-#include "scene/SceneObject.h"
+#include "scene/graph/Scene.h"
+#include "scene/graph/SceneObject.h"
 
 namespace {
 

@@ -6,34 +6,28 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "interaction/ReelSpin.h"
-#include "scene/Cylinder.h"
-#include "scene/Definition.h"
-#include "scene/ErrorReport.h"
-#include "scene/LightSource.h"
-#include "scene/Scene.h"
-#include "scene/SceneLoader.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/definition/Definition.h"
+#include "scene/core/ErrorReport.h"
+#include "scene/graph/LightSource.h"
+#include "scene/graph/Scene.h"
+#include "scene/loader/SceneLoader.h"
+#include "tests/support/ProgramScene.h"
 
 namespace {
 
 using interaction::SceneToggles;
 
 std::unique_ptr<scene::TGLScene> LoadProgramScene() {
-  std::ifstream in(QUARLEN_SOURCE_DIR "/app/Unit1.dfm", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const scene::DefNode form = scene::ParseDefinition(text.str());
-  const scene::DefNode* node = form.FindChild("GLScene1");
-  if (!node) return nullptr;
+  const scene::DefNode& node = testing_support::ProgramSceneNode();
   // Without pictures the loader reports each one as missing; not of interest here.
   const scene::ErrorReporter previous = scene::SetErrorReporter([](const std::string&) {});
-  auto s = scene::LoadScene(*node, {});
+  auto s = scene::LoadScene(node, {});
   scene::SetErrorReporter(previous);
   return s;
 }

@@ -28,8 +28,8 @@
 #include "app/FormLoader.h"
 #include "app/GLSceneViewer.h"
 #include "app/Unit1.h"
-#include "scene/ErrorReport.h"
-#include "scene/SceneBuffer.h"
+#include "scene/core/ErrorReport.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#pragma once
+// What drawing one frame of the scene needs to know, handed down the tree.
+#include <string>
+#include <vector>
+
+#include "scene/core/VectorTypes.h"
+
+namespace scene {
+
+class RenderState;
+
+struct RenderContext {
+  RenderState& state;            // filtered OpenGL state of the view's context
+  TVector4f cameraPosition;      // the camera's absolute position (sort keys, sprites)
+  float depthOfView = 100;       // length of the axis lines
+  bool viewCulls = true;         // the view's FaceCulling setting
+  std::vector<std::string>* drawLog = nullptr;  // when set, names of drawn objects in order
+};
+
+}  // namespace scene

@@ -1,0 +1,456 @@
+#include "scene/graph/SceneObject.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "scene/graph/AxisLines.h"
+#include "scene/definition/Definition.h"
+#include "scene/graph/Material.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/gl/RenderState.h"
+#include "scene/graph/Scene.h"
+
+namespace scene {
+
+namespace {
+
+enum AngleAxis { kPitchAxis, kTurnAxis, kRollAxis };
+
+// Below this length a cross product counts as parallel vectors and the fallback axes take over.
+constexpr float kParallelEpsilon = 1e-5f;
+
+bool IsAllZero(const TVector4f& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+// Right-handed rotation of v about the unit axis a by an angle whose cosine and sine are given.
+// Worked in double: the stored vectors are floats and are renormalised right after, so only
+// the rounding of the final store matters.
+TVector4f RotateAbout(const TVector4f& v, const double a[3], double c, double s) {
+  const double vx = v.x, vy = v.y, vz = v.z;
+  const double dot = a[0] * vx + a[1] * vy + a[2] * vz;
+  const double cx = a[1] * vz - a[2] * vy, cy = a[2] * vx - a[0] * vz, cz = a[0] * vy - a[1] * vx;
+  const double k = dot * (1 - c);
+  return {static_cast<float>(vx * c + cx * s + a[0] * k), static_cast<float>(vy * c + cy * s + a[1] * k),
+          static_cast<float>(vz * c + cz * s + a[2] * k), v.w};
+}
+
+// Direction x Up with the fallback axes for a zero or parallel pair.
+TVector4f CrossWithFallback(const TVector4f& direction, const TVector4f& up) {
+  TVector4f v = Cross(direction, up);
+  if (Length3(v) < kParallelEpsilon) {
+    v = Cross(Dir(0, 0, 1), up);
+    if (Length3(v) < kParallelEpsilon) v = Cross(Dir(1, 0, 0), up);
+  }
+  return v;
+}
+
+std::string DescribeValue(const DefValue& value) {
+  return value.text.empty() && !value.items.empty() ? "(...)" : value.text;
+}
+
+[[noreturn]] void BadValue(const std::string& owner, const std::string& path, const DefValue& value) {
+  throw DefinitionError(owner + "." + path + ": unsupported value '" + DescribeValue(value) + "'");
+}
+
+TVector4f StoredVector(const std::string& owner, const std::string& path, const DefValue& value) {
+  const std::vector<float> f = value.AsFloats();
+  if (f.size() != 3 && f.size() != 4)
+    throw DefinitionError(owner + "." + path + ": 3 or 4 numbers expected, got " + std::to_string(f.size()));
+  return {f[0], f[1], f[2], f.size() == 4 ? f[3] : 0.0f};
+}
+
+TGLObjectsSorting ParseSorting(const std::string& owner, const std::string& path, const DefValue& value) {
+  static const std::pair<const char*, TGLObjectsSorting> kNames[] = {
+      {"osInherited", osInherited},
+      {"osNone", osNone},
+      {"osRenderFarthestFirst", osRenderFarthestFirst},
+      {"osRenderBlendedLast", osRenderBlendedLast},
+      {"osRenderNearestFirst", osRenderNearestFirst}};
+  for (const auto& [name, mode] : kNames)
+    if (value.kind == DefValue::Kind::Ident && value.text == name) return mode;
+  BadValue(owner, path, value);
+}
+
+TGLVisibilityCulling ParseCulling(const std::string& owner, const std::string& path, const DefValue& value) {
+  static const std::pair<const char*, TGLVisibilityCulling> kNames[] = {{"vcInherited", vcInherited},
+                                                                         {"vcNone", vcNone},
+                                                                         {"vcObjectBased", vcObjectBased},
+                                                                         {"vcHierarchical", vcHierarchical}};
+  for (const auto& [name, mode] : kNames)
+    if (value.kind == DefValue::Kind::Ident && value.text == name) return mode;
+  BadValue(owner, path, value);
+}
+
+struct SortedChild {
+  float key;
+  TGLBaseSceneObject* object;
+};
+
+}  // namespace
+
+float NormalizeAngle(float a) {
+  // k is 1/360 rounded to a float, as the stored angles have always been reduced with it;
+  // the product and the subtraction run in long double so that only the truncation and the
+  // final store round, which keeps values such as 540 * k = 1.00000004 * 1.5 on the right side.
+  const float k = 1.0f / 360.0f;
+  const long double turns = std::trunc(static_cast<long double>(a) * static_cast<long double>(k));
+  float r = static_cast<float>(static_cast<long double>(a) - turns * 360.0L);
+  if (r > 180)
+    r -= 360;
+  else if (r < -180)
+    r += 360;
+  return r;
+}
+
+TGLBaseSceneObject::TGLBaseSceneObject(std::string name) : name_(std::move(name)) {}
+
+TGLBaseSceneObject::~TGLBaseSceneObject() {
+  // Children first, while this object (and its scene link) is still whole.
+  children_.clear();
+  if (scene_) scene_->ObjectDetached(this);
+}
+
+TGLBaseSceneObject* TGLBaseSceneObject::AddChild(std::unique_ptr<TGLBaseSceneObject> child) {
+  TGLBaseSceneObject* c = child.get();
+  c->parent_ = this;
+  children_.push_back(std::move(child));
+  c->MarkAbsoluteStale();
+  if (scene_) c->SetScene(scene_);
+  NotifyChange();
+  return c;
+}
+
+TGLBaseSceneObject* TGLBaseSceneObject::FindChild(const std::string& name) {
+  if (name_ == name) return this;
+  for (auto& c : children_)
+    if (TGLBaseSceneObject* found = c->FindChild(name)) return found;
+  return nullptr;
+}
+
+void TGLBaseSceneObject::SetScene(TGLScene* s) {
+  if (scene_ == s) return;
+  scene_ = s;
+  if (s) s->ObjectAttached(this);
+  for (auto& c : children_) c->SetScene(s);
+}
+
+bool TGLBaseSceneObject::IsLoading() const { return scene_ && scene_->IsLoading(); }
+
+void TGLBaseSceneObject::NotifyChange() {
+  if (scene_ && !scene_->IsLoading()) scene_->NotifyChange();
+}
+
+void TGLBaseSceneObject::MarkAbsoluteStale() {
+  // A fresh absolute matrix implies fresh ones all the way up, so a stale object
+  // already has a stale subtree and the walk can stop there.
+  if (absoluteStale_) return;
+  absoluteStale_ = true;
+  for (auto& c : children_) c->MarkAbsoluteStale();
+}
+
+void TGLBaseSceneObject::MarkTransformationChanged() {
+  const bool wasClear = !transformationChanged_;
+  transformationChanged_ = true;
+  // The own absolute matrix depends on the local one, so it goes stale with the subtree.
+  absoluteStale_ = false;
+  MarkAbsoluteStale();
+  // One signal per rebuild: further changes before the next draw are covered by the first,
+  // and an object that is never drawn (mark never cleared) never asks for a frame.
+  if (wasClear) NotifyChange();
+}
+
+// ---- placement ----
+
+void TGLBaseSceneObject::SetPosition(const TVector4f& p) {
+  position_ = p;
+  MarkTransformationChanged();
+}
+
+void TGLBaseSceneObject::SetPositionCoord(int index, float value) {
+  if (index < 0 || index > 3) return;
+  position_[index] = value;
+  MarkTransformationChanged();
+}
+
+void TGLBaseSceneObject::SetScale(const TVector4f& s) {
+  scale_ = s;
+  MarkTransformationChanged();
+}
+
+void TGLBaseSceneObject::SetScaleCoord(int index, float value) {
+  if (index < 0 || index > 3) return;
+  scale_[index] = value;
+  MarkTransformationChanged();
+}
+
+void TGLBaseSceneObject::SetDirection(const TVector4f& d) {
+  if (IsAllZero(d)) return;
+  TVector4f dir = Dir(d.x, d.y, d.z);
+  // Components so small that their squares vanish give a zero length although not all are zero.
+  if (Length3(dir) == 0) dir = Dir(0, 0, 1);
+  direction_ = Normalized3(dir);
+  const TVector4f v = CrossWithFallback(direction_, up_);
+  up_ = Normalized3(Cross(v, direction_));
+  up_.w = 0;
+  MarkTransformationChanged();
+}
+
+void TGLBaseSceneObject::SetUp(const TVector4f& u) {
+  if (IsAllZero(u)) return;
+  TVector4f up = Dir(u.x, u.y, u.z);
+  if (Length3(up) == 0) up = Dir(0, 1, 0);
+  up_ = Normalized3(up);
+  const TVector4f v = CrossWithFallback(direction_, up_);
+  direction_ = Normalized3(Cross(up_, v));
+  direction_.w = 0;
+  MarkTransformationChanged();
+}
+
+// ---- angles ----
+
+void TGLBaseSceneObject::RotateAngle(float& stored, float value, int axisKind) {
+  if (value == stored) return;
+  if (!IsLoading()) {
+    TVector4f axis;
+    switch (axisKind) {
+      case kPitchAxis: axis = Cross(direction_, up_); break;
+      case kTurnAxis: axis = up_; break;
+      default: axis = direction_; break;
+    }
+    const double len = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
+    if (len > 0) {
+      const double a[3] = {axis.x / len, axis.y / len, axis.z / len};
+      // The difference of two stored floats in long double, turned into radians and
+      // rounded to a float: the rotation is built from exactly that float angle.
+      constexpr long double kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
+      const float rad = static_cast<float>((static_cast<long double>(value) - stored) * kDegToRad);
+      const double c = std::cos(double(rad)), s = std::sin(double(rad));
+      up_ = Normalized3(RotateAbout(up_, a, c, s));
+      direction_ = Normalized3(RotateAbout(direction_, a, c, s));
+      MarkTransformationChanged();
+    }
+  }
+  stored = NormalizeAngle(value);
+}
+
+void TGLBaseSceneObject::SetPitchAngle(float v) { RotateAngle(pitch_, v, kPitchAxis); }
+void TGLBaseSceneObject::SetTurnAngle(float v) { RotateAngle(turn_, v, kTurnAxis); }
+void TGLBaseSceneObject::SetRollAngle(float v) { RotateAngle(roll_, v, kRollAxis); }
+
+// ---- settings ----
+
+void TGLBaseSceneObject::SetVisible(bool v) {
+  if (visible_ == v) return;
+  visible_ = v;
+  NotifyChange();
+}
+
+void TGLBaseSceneObject::SetShowAxes(bool v) {
+  if (showAxes_ == v) return;
+  showAxes_ = v;
+  NotifyChange();
+}
+
+void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting s) {
+  if (sorting_ == s) return;
+  sorting_ = s;
+  NotifyChange();
+}
+
+void TGLBaseSceneObject::SetVisibilityCulling(TGLVisibilityCulling c) {
+  if (culling_ == c) return;
+  culling_ = c;
+  NotifyChange();
+}
+
+void TGLBaseSceneObject::StructureChanged() {
+  structureChanged_ = true;
+  NotifyChange();
+}
+
+// ---- matrices ----
+
+const TMatrix4f& TGLBaseSceneObject::LocalMatrix() {
+  if (transformationChanged_) {
+    // Rows as they stand: nothing is renormalised here, so loaded vectors keep their residues.
+    const TVector4f left = Cross(up_, direction_);
+    local_.m[0][0] = left.x * scale_.x;
+    local_.m[0][1] = left.y * scale_.x;
+    local_.m[0][2] = left.z * scale_.x;
+    local_.m[0][3] = 0;
+    local_.m[1][0] = up_.x * scale_.y;
+    local_.m[1][1] = up_.y * scale_.y;
+    local_.m[1][2] = up_.z * scale_.y;
+    local_.m[1][3] = 0;
+    local_.m[2][0] = direction_.x * scale_.z;
+    local_.m[2][1] = direction_.y * scale_.z;
+    local_.m[2][2] = direction_.z * scale_.z;
+    local_.m[2][3] = 0;
+    local_.m[3][0] = position_.x;
+    local_.m[3][1] = position_.y;
+    local_.m[3][2] = position_.z;
+    local_.m[3][3] = 1;
+    transformationChanged_ = false;
+  }
+  return local_;
+}
+
+const TMatrix4f& TGLBaseSceneObject::AbsoluteMatrix() {
+  if (absoluteStale_ || transformationChanged_) {
+    const TMatrix4f& m = LocalMatrix();
+    absolute_ = parent_ ? Multiply(m, parent_->AbsoluteMatrix()) : m;
+    absoluteStale_ = false;
+  }
+  return absolute_;
+}
+
+TVector4f TGLBaseSceneObject::AbsolutePosition() { return AbsoluteMatrix().Row(3); }
+
+TVector4f TGLBaseSceneObject::Barycenter() { return AbsolutePosition(); }
+
+bool TGLBaseSceneObject::IsBlended() {
+  TGLMaterial* m = Material();
+  return m && m->IsBlended();
+}
+
+// ---- drawing ----
+
+void TGLBaseSceneObject::DrawShape(RenderContext&) {}
+
+void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
+
+bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
+  if (!HasCover(rc)) return false;
+  glPushMatrix();
+  glMultMatrixf(LocalMatrix().data());
+  if (Covers(rc)) {
+    rc.state.SetEnabled(GL_CULL_FACE, Material()->CullsFaces(rc.viewCulls));
+    DrawDepthShape(rc);
+  }
+  for (auto& c : children_)
+    if (c->visible_) c->RenderCoverDepth(rc);
+  glPopMatrix();
+  return true;
+}
+
+bool TGLBaseSceneObject::Covers(RenderContext& rc) {
+  TGLMaterial* material = Material();
+  return material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
+}
+
+bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
+  if (Covers(rc)) return true;
+  for (auto& c : children_)
+    if (c->visible_ && c->HasCover(rc)) return true;
+  return false;
+}
+
+void TGLBaseSceneObject::Render(RenderContext& rc) {
+  const TGLScene* s = scene_;
+  RenderWithModes(rc, s ? s->ObjectsSorting() : osRenderBlendedLast, s ? s->VisibilityCulling() : vcNone);
+}
+
+void TGLBaseSceneObject::RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting,
+                                         TGLVisibilityCulling culling) {
+  // Only vcNone is built: the bounding-volume modes draw like it.
+  glPushMatrix();
+  glMultMatrixf(LocalMatrix().data());
+  if (showAxes_) AxisLines::Draw(rc);
+  if (rc.drawLog) rc.drawLog->push_back(name_);
+  if (TGLMaterial* material = Material()) {
+    ApplyMaterial(*material, rc);
+    do DrawShape(rc);
+    while (UnapplyMaterial(*material, rc));
+  } else {
+    DrawShape(rc);
+  }
+  RenderChildren(rc, sorting, culling);
+  glPopMatrix();
+}
+
+void TGLBaseSceneObject::RenderChildren(RenderContext& rc, TGLObjectsSorting sorting,
+                                        TGLVisibilityCulling culling) {
+  if (children_.empty()) return;
+  // The own settings govern the children only, never this object itself.
+  if (culling_ != vcInherited) culling = culling_;
+  if (children_.size() >= 2 && sorting_ != osInherited) sorting = sorting_;
+
+  if (children_.size() == 1 || sorting == osNone || sorting == osInherited) {
+    for (auto& c : children_)
+      if (c->visible_) c->RenderWithModes(rc, sorting, culling);
+    return;
+  }
+
+  const TVector4f cam = rc.cameraPosition;
+  auto distance2 = [&cam](TGLBaseSceneObject* o) {
+    const TVector4f b = o->Barycenter();
+    const float dx = b.x - cam.x, dy = b.y - cam.y, dz = b.z - cam.z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  std::vector<SortedChild> deferred;
+  for (auto& c : children_) {
+    TGLBaseSceneObject* o = c.get();
+    if (!o->visible_) continue;
+    switch (sorting) {
+      case osRenderBlendedLast:
+        if (o->IsBlended())
+          deferred.push_back({distance2(o) + 1, o});
+        else
+          o->RenderWithModes(rc, sorting, culling);
+        break;
+      case osRenderFarthestFirst: deferred.push_back({distance2(o) + 1, o}); break;
+      default: deferred.push_back({-1 - distance2(o), o}); break;  // osRenderNearestFirst
+    }
+  }
+  // Ascending keys, drawn from the largest down: farthest first (nearest first for negated keys).
+  std::stable_sort(deferred.begin(), deferred.end(),
+                   [](const SortedChild& a, const SortedChild& b) { return a.key < b.key; });
+  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) it->object->RenderWithModes(rc, sorting, culling);
+}
+
+// ---- loading ----
+
+bool TGLBaseSceneObject::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver&) {
+  // Stored vectors are taken exactly as stored: the definition already holds consistent
+  // orientations, and correcting them would move the loaded objects off their recorded place.
+  if (path == "Position.Coordinates") {
+    position_ = StoredVector(name_, path, value);
+  } else if (path == "Direction.Coordinates") {
+    direction_ = StoredVector(name_, path, value);
+  } else if (path == "Up.Coordinates") {
+    up_ = StoredVector(name_, path, value);
+  } else if (path == "Scale.Coordinates") {
+    scale_ = StoredVector(name_, path, value);
+  } else if (path == "PitchAngle") {
+    SetPitchAngle(value.AsFloat());
+    return true;
+  } else if (path == "TurnAngle") {
+    SetTurnAngle(value.AsFloat());
+    return true;
+  } else if (path == "RollAngle") {
+    SetRollAngle(value.AsFloat());
+    return true;
+  } else if (path == "Visible") {
+    SetVisible(value.AsBool());
+    return true;
+  } else if (path == "ShowAxes") {
+    SetShowAxes(value.AsBool());
+    return true;
+  } else if (path == "ObjectsSorting") {
+    SetObjectsSorting(ParseSorting(name_, path, value));
+    return true;
+  } else if (path == "VisibilityCulling") {
+    SetVisibilityCulling(ParseCulling(name_, path, value));
+    return true;
+  } else {
+    return false;
+  }
+  MarkTransformationChanged();
+  return true;
+}
+
+void TGLBaseSceneObject::Loaded() {}
+
+}  // namespace scene

@@ -1,0 +1,491 @@
+#include "scene/graph/Texture.h"
+
+#include "scene/image/ImageScale.h"
+
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "scene/core/ErrorReport.h"
+#include "scene/gl/RenderState.h"
+
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#endif
+#ifndef GL_GENERATE_MIPMAP_SGIS
+#define GL_GENERATE_MIPMAP_SGIS 0x8191
+#endif
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+namespace scene {
+
+// Everything that shapes the OpenGL texture object itself. The texture
+// environment (mode and colour) is not part of it: it is set at every draw.
+struct BuildKey {
+  PictureData picture;
+  TGLTextureImageAlpha imageAlpha;
+  float imageBrightness;
+  float imageGamma;
+  TGLMagFilter magFilter;
+  TGLMinFilter minFilter;
+  TGLTextureWrap textureWrap;
+  TGLTextureFormat textureFormat;
+  TGLTextureCompression compression;
+  TGLTextureFilteringQuality filteringQuality;
+  float normalMapScale;
+  TextureCaps caps;
+
+  bool operator==(const BuildKey& o) const {
+    return picture.Identity() == o.picture.Identity() && picture.GetFormat() == o.picture.GetFormat() &&
+           imageAlpha == o.imageAlpha && imageBrightness == o.imageBrightness && imageGamma == o.imageGamma &&
+           magFilter == o.magFilter && minFilter == o.minFilter && textureWrap == o.textureWrap &&
+           textureFormat == o.textureFormat && compression == o.compression &&
+           filteringQuality == o.filteringQuality && normalMapScale == o.normalMapScale &&
+           caps.maxTextureSize == o.caps.maxTextureSize && caps.anisotropic == o.caps.anisotropic &&
+           caps.generateMipmap == o.caps.generateMipmap && caps.edgeClamp == o.caps.edgeClamp;
+  }
+};
+
+struct TGLTexture::Shared {
+  std::uint64_t contextId = 0;
+  GLuint name = 0;
+  BuildKey key;
+  bool hasImage = false;
+  // The context is gone (or the name was deleted): nothing to give back.
+  bool dead = false;
+  ~Shared();
+};
+
+namespace {
+
+std::atomic<std::uint64_t> uploadCount{0};
+
+// The OpenGL textures alive per context, for sharing, and the names whose
+// last user went away, deleted at the next build in their context (the
+// destructor of a texture cannot know whether its context is current).
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<TGLTexture::Shared>> live;
+  std::map<std::uint64_t, std::vector<GLuint>> unused;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = [] {
+    RenderState::AddContextGoneListener(&TGLTexture::ContextGone);
+    return new Registry;  // outlives every texture, also at exit
+  }();
+  return *registry;
+}
+
+std::shared_ptr<TGLTexture::Shared> FindShared(std::uint64_t contextId, const BuildKey& key) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  std::shared_ptr<TGLTexture::Shared> found;
+  for (auto it = r.live.begin(); it != r.live.end();) {
+    std::shared_ptr<TGLTexture::Shared> s = it->lock();
+    if (!s) {
+      it = r.live.erase(it);
+      continue;
+    }
+    if (!found && !s->dead && s->contextId == contextId && s->key == key) found = std::move(s);
+    ++it;
+  }
+  return found;
+}
+
+void Register(const std::shared_ptr<TGLTexture::Shared>& s) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.live.push_back(s);
+}
+
+// Deletes the names given back in this context; it is current now.
+void DeleteUnused(RenderState& state) {
+  std::vector<GLuint> names;
+  {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.unused.find(state.ContextId());
+    if (it == r.unused.end()) return;
+    names.swap(it->second);
+    r.unused.erase(it);
+  }
+  glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+  for (GLuint n : names) state.ForgetTexture(n);
+}
+
+bool HasExtension(const char* extensions, const char* name) {
+  if (!extensions) return false;
+  const std::size_t len = std::strlen(name);
+  for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += len) {
+    const bool startsWord = p == extensions || p[-1] == ' ';
+    const bool endsWord = p[len] == ' ' || p[len] == '\0';
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
+GLint WrapMode(bool clamp, const TextureCaps& caps) {
+  if (!clamp) return GL_REPEAT;
+  return caps.edgeClamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+}
+
+GLint MinFilterMode(TGLMinFilter f) {
+  switch (f) {
+    case miNearest: return GL_NEAREST;
+    case miLinear: return GL_LINEAR;
+    case miNearestMipmapNearest: return GL_NEAREST_MIPMAP_NEAREST;
+    case miLinearMipmapNearest: return GL_LINEAR_MIPMAP_NEAREST;
+    case miNearestMipmapLinear: return GL_NEAREST_MIPMAP_LINEAR;
+    case miLinearMipmapLinear: break;
+  }
+  return GL_LINEAR_MIPMAP_LINEAR;
+}
+
+// tfDefault is RGBA; the explicit formats pick their sized equivalent. The
+// floating-point formats and the normal map are stored as plain RGBA.
+GLint InternalFormat(TGLTextureFormat f) {
+  switch (f) {
+    case tfRGB: return GL_RGB8;
+    case tfRGB16: return GL_RGB5;
+    case tfRGBA16: return GL_RGBA4;
+    case tfAlpha: return GL_ALPHA8;
+    case tfLuminance: return GL_LUMINANCE8;
+    case tfLuminanceAlpha: return GL_LUMINANCE8_ALPHA8;
+    case tfIntensity: return GL_INTENSITY8;
+    case tfNormalMap: return GL_RGB8;
+    default: break;
+  }
+  return GL_RGBA8;
+}
+
+// The picture as the 32-bit image that is uploaded: width rounded up to a
+// multiple of 4 by repeating columns, alpha 255, bottom row first so that
+// t = 0 is the picture's bottom edge.
+std::vector<std::uint8_t> ToRGBA(const DecodedImage& src, int paddedWidth) {
+  const int w = src.width, h = src.height;
+  std::vector<std::uint8_t> out(std::size_t(paddedWidth) * h * 4);
+  std::vector<int> column(paddedWidth);
+  for (int x = 0; x < paddedWidth; ++x) column[x] = static_cast<int>(std::int64_t(x) * w / paddedWidth);
+  for (int row = 0; row < h; ++row) {
+    const std::uint8_t* in = src.rgb.data() + std::size_t(h - 1 - row) * w * 3;
+    std::uint8_t* o = out.data() + std::size_t(row) * paddedWidth * 4;
+    for (int x = 0; x < paddedWidth; ++x, o += 4) {
+      const std::uint8_t* p = in + std::size_t(column[x]) * 3;
+      o[0] = p[0];
+      o[1] = p[1];
+      o[2] = p[2];
+      o[3] = 255;
+    }
+  }
+  return out;
+}
+
+void ApplyTable(std::vector<std::uint8_t>& rgba, const std::uint8_t table[256]) {
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = table[rgba[i]];
+    rgba[i + 1] = table[rgba[i + 1]];
+    rgba[i + 2] = table[rgba[i + 2]];
+  }
+}
+
+}  // namespace
+
+TGLTexture::Shared::~Shared() {
+  if (dead) return;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.unused[contextId].push_back(name);
+}
+
+TextureCaps TextureCaps::Query() {
+  TextureCaps caps;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  if (maxSize > 0) caps.maxTextureSize = maxSize;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  caps.anisotropic = HasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
+  caps.generateMipmap = HasExtension(extensions, "GL_SGIS_generate_mipmap");
+  int major = 1, minor = 0;
+  if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+    std::sscanf(version, "%d.%d", &major, &minor);
+  caps.edgeClamp = major > 1 || (major == 1 && minor >= 2) || HasExtension(extensions, "GL_EXT_texture_edge_clamp");
+  return caps;
+}
+
+TGLTexture::TGLTexture() = default;
+TGLTexture::~TGLTexture() = default;
+
+void TGLTexture::Changed(bool rebuild) {
+  if (rebuild) needsBuild_ = true;
+  if (onChange_) onChange_();
+}
+
+// Any setter, even one that writes the current value, makes the texture
+// count as set up, so the material takes charge of texturing.
+template <typename T>
+static bool Store(bool& made, T& field, const T& value) {
+  made = true;
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+void TGLTexture::SetImage(PictureData picture) {
+  made_ = true;
+  image_ = std::move(picture);
+  Changed(true);
+}
+void TGLTexture::SetImageAlpha(TGLTextureImageAlpha v) {
+  if (Store(made_, imageAlpha_, v)) Changed(true);
+}
+void TGLTexture::SetImageBrightness(float v) {
+  if (!(v >= 0)) v = 0;  // negative and NaN alike
+  if (Store(made_, imageBrightness_, v)) Changed(true);
+}
+void TGLTexture::SetImageGamma(float v) {
+  if (!(v > 0) || std::isinf(v)) v = 1;
+  if (Store(made_, imageGamma_, v)) Changed(true);
+}
+void TGLTexture::SetMagFilter(TGLMagFilter v) {
+  if (Store(made_, magFilter_, v)) Changed(true);
+}
+void TGLTexture::SetMinFilter(TGLMinFilter v) {
+  if (Store(made_, minFilter_, v)) Changed(true);
+}
+void TGLTexture::SetTextureMode(TGLTextureMode v) {
+  if (Store(made_, textureMode_, v)) Changed(true);
+}
+void TGLTexture::SetTextureWrap(TGLTextureWrap v) {
+  if (Store(made_, textureWrap_, v)) Changed(true);
+}
+void TGLTexture::SetTextureFormat(TGLTextureFormat v) {
+  if (Store(made_, textureFormat_, v)) Changed(true);
+}
+void TGLTexture::SetCompression(TGLTextureCompression v) {
+  if (Store(made_, compression_, v)) Changed(true);
+}
+void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality v) {
+  if (Store(made_, filteringQuality_, v)) Changed(true);
+}
+void TGLTexture::SetMappingMode(TGLTextureMappingMode v) {
+  if (Store(made_, mappingMode_, v)) Changed(true);
+}
+void TGLTexture::SetEnvColor(const TColor4f& c) {
+  if (Store(made_, envColor_, c)) Changed(true);
+}
+void TGLTexture::SetDisabled(bool v) {
+  if (Store(made_, disabled_, v)) Changed(false);
+}
+void TGLTexture::SetNormalMapScale(float v) {
+  // Shapes the image only in the normal-map format.
+  if (Store(made_, normalMapScale_, v)) Changed(textureFormat_ == tfNormalMap);
+}
+
+bool TGLTexture::NeedsBuild(const RenderState& state) const {
+  return needsBuild_ || !handle_ || handle_->dead || handle_->contextId != state.ContextId();
+}
+
+GLuint TGLTexture::Handle() const { return handle_ && !handle_->dead ? handle_->name : 0; }
+
+void TGLTexture::Apply(RenderState& state) {
+  enabledByApply_ = false;
+  if (!made_) return;  // no texture settings: texturing is left as it is
+  if (disabled_) {
+    state.Disable(GL_TEXTURE_2D);
+    return;
+  }
+  state.Enable(GL_TEXTURE_2D);
+  enabledByApply_ = true;
+  state.BindTexture2D(NeedsBuild(state) ? BuildTexture(state) : handle_->name);
+  static constexpr GLenum kModes[] = {GL_DECAL, GL_MODULATE, GL_BLEND, GL_REPLACE};
+  state.SetTexEnvMode(kModes[textureMode_]);
+  state.SetTexEnvColor(envColor_);
+}
+
+void TGLTexture::Unapply(RenderState& state) {
+  if (enabledByApply_) state.Disable(GL_TEXTURE_2D);
+  enabledByApply_ = false;
+}
+
+GLuint TGLTexture::BuildTexture(RenderState& state) { return BuildTexture(state, TextureCaps::Query()); }
+
+GLuint TGLTexture::BuildTexture(RenderState& state, const TextureCaps& caps) {
+  const std::uint64_t context = state.ContextId();
+  DeleteUnused(state);
+  if (handle_ && (handle_->dead || handle_->contextId != context)) {
+    handle_->dead = handle_->dead || handle_->contextId != context;
+    handle_.reset();
+  }
+  BuildKey key{image_,        imageAlpha_, imageBrightness_, imageGamma_,      magFilter_,     minFilter_,
+               textureWrap_,  textureFormat_, compression_,  filteringQuality_, normalMapScale_, caps};
+  if (textureFormat_ != tfNormalMap) key.normalMapScale = 0;
+
+  // Another texture with the same picture and settings has built it already.
+  if (std::shared_ptr<Shared> same = FindShared(context, key)) {
+    handle_ = std::move(same);
+    needsBuild_ = false;
+    state.BindTexture2D(handle_->name);
+    return handle_->name;
+  }
+
+  // 1. A name, kept across rebuilds unless another texture still uses it.
+  if (!handle_ || handle_.use_count() > 1) {
+    auto s = std::make_shared<Shared>();
+    s->contextId = context;
+    glGenTextures(1, &s->name);
+    Register(s);
+    handle_ = std::move(s);
+  }
+  handle_->key = key;
+  const GLuint name = handle_->name;
+  state.BindTexture2D(name);
+
+  // 2. Parameters.
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  // The pack settings too: GLU's mipmap builder, used where OpenGL does not
+  // make the mipmaps itself, reads them along with the unpack settings.
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  const bool clampS = textureWrap_ == twNone || textureWrap_ == twVertical;
+  const bool clampT = textureWrap_ == twNone || textureWrap_ == twHorizontal;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapMode(clampS, caps));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapMode(clampT, caps));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilterMode(minFilter_));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter_ == maNearest ? GL_NEAREST : GL_LINEAR);
+  if (caps.anisotropic)
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, filteringQuality_ == tfAnisotropic ? 2.0f : 1.0f);
+  needsBuild_ = false;  // up to date from here on, whether an image follows or not
+
+  // A name that held an image loses it when this build brings none.
+  auto dropImage = [&] {
+    if (handle_->hasImage) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    handle_->hasImage = false;
+    return name;
+  };
+
+  // 3. The picture as a 32-bit image; without one the texture stays incomplete.
+  if (image_.Empty()) return dropImage();
+  std::shared_ptr<const DecodedImage> decoded;
+  try {
+    decoded = image_.Decoded();
+  } catch (const ImageError& e) {
+    ReportError(owner_ + ": " + e.what());
+    return dropImage();
+  }
+  const int width = PaddedWidth(decoded->width);
+  const int height = decoded->height;
+  std::vector<std::uint8_t> rgba = ToRGBA(*decoded, width);
+
+  // 4. tiaDefault keeps alpha 255; the other alpha rules are not built.
+  // 5. and 6. Brightness, then gamma.
+  std::uint8_t table[256];
+  if (imageBrightness_ != 1.0f) {
+    BrightnessTable(imageBrightness_, table);
+    ApplyTable(rgba, table);
+  }
+  if (imageGamma_ != 1.0f) {
+    // Gamma in double: the table has 256 entries, the precision is ample.
+    for (int v = 0; v < 256; ++v)
+      table[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1.0 / imageGamma_)));
+    ApplyTable(rgba, table);
+  }
+
+  // 7. and 8. Power-of-two size within the implementation's limit.
+  const int texWidth = TextureSize(width, caps.maxTextureSize);
+  const int texHeight = TextureSize(height, caps.maxTextureSize);
+  std::vector<std::uint8_t> scaled;
+  const std::uint8_t* pixels = rgba.data();
+  if (texWidth != width || texHeight != height) {
+    scaled.resize(std::size_t(texWidth) * texHeight * 4);
+    // Our own separable scaler: same kernels as GLU's (linear when growing,
+    // box when shrinking) at a fraction of its time on the first frame's path.
+    ScaleImageRGBA(rgba.data(), width, height, scaled.data(), texWidth, texHeight);
+    pixels = scaled.data();
+  }
+
+  // 9. Upload.
+  const GLint internalFormat = InternalFormat(textureFormat_);
+  const bool mipmapped = minFilter_ != miNearest && minFilter_ != miLinear;
+  if (caps.generateMipmap)
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, mipmapped ? GL_TRUE : GL_FALSE);
+  if (!mipmapped || caps.generateMipmap)
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, texWidth, texHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  else
+    gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, texWidth, texHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  handle_->hasImage = true;
+  ++uploadCount;
+  // 10. The working images go with this scope.
+  return name;
+}
+
+void TGLTexture::ContextLost() {
+  if (handle_) handle_->dead = true;
+  handle_.reset();
+  needsBuild_ = true;
+}
+
+void TGLTexture::DestroyHandle(RenderState& state) {
+  if (handle_ && !handle_->dead && handle_->contextId == state.ContextId() && handle_.use_count() == 1) {
+    glDeleteTextures(1, &handle_->name);
+    state.ForgetTexture(handle_->name);
+    handle_->dead = true;
+  }
+  handle_.reset();
+  needsBuild_ = true;
+}
+
+void TGLTexture::DeleteReleasedNames(RenderState& state) { DeleteUnused(state); }
+
+void TGLTexture::ContextGone(std::uint64_t contextId) {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.unused.erase(contextId);
+  for (auto it = r.live.begin(); it != r.live.end();) {
+    std::shared_ptr<Shared> s = it->lock();
+    if (!s) {
+      it = r.live.erase(it);
+      continue;
+    }
+    if (s->contextId == contextId) s->dead = true;
+    ++it;
+  }
+}
+
+std::uint64_t TGLTexture::UploadCount() { return uploadCount; }
+
+int TGLTexture::TextureSize(int imageSize, int maxSize) {
+  int size = 1;
+  while (size < imageSize && size < maxSize) size <<= 1;
+  return size < maxSize ? size : maxSize;
+}
+
+int TGLTexture::PaddedWidth(int width) { return (width & 3) == 0 ? width : (width & ~3) + 4; }
+
+void TGLTexture::BrightnessTable(float b, std::uint8_t table[256]) {
+  for (int v = 0; v < 256; ++v) {
+    // Product in extended precision, as the program's arithmetic on its
+    // 32-bit settings is, rounded to the nearest whole number (ties to even,
+    // the processor's rounding) and capped at 255.
+    const long double product = static_cast<long double>(v) * static_cast<long double>(b);
+    const long double rounded = std::nearbyint(product);
+    table[v] = rounded >= 255.0L ? 255 : static_cast<std::uint8_t>(rounded);
+  }
+}
+
+}  // namespace scene

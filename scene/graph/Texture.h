@@ -1,0 +1,216 @@
+#pragma once
+// The texture settings of a material and the OpenGL texture made from its
+// picture.
+//
+// The texture is built lazily, the first time its object is drawn with
+// texturing enabled, in the context of the RenderState drawing it. Every
+// setting that shapes the texture marks it for a rebuild at its next draw;
+// switching Disabled only asks for a new frame.
+//
+// Texture names belong to the OpenGL context. A texture remembers the
+// RenderState::ContextId() it was built under and rebuilds in full when it
+// is drawn under another one, so a view that makes a new context only has to
+// call RenderState::Reset() (or use a new RenderState). The destructor makes
+// no OpenGL call: names are deleted with their context, or, while the context
+// lives, at the next build in it after their last user let go.
+//
+// Textures with the same picture file and the same image settings in the same
+// context share one OpenGL texture (the five reels with the blue strip use
+// one texture), which saves their uploads and their texture memory.
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "scene/image/PictureData.h"
+#include "scene/core/VectorTypes.h"
+
+namespace scene {
+
+class RenderState;
+
+enum TGLTextureImageAlpha {
+  tiaDefault,
+  tiaAlphaFromIntensity,
+  tiaSuperBlackTransparent,
+  tiaLuminance,
+  tiaLuminanceSqrt,
+  tiaOpaque,
+  tiaTopLeftPointColorTransparent,
+  tiaInverseLuminance,
+  tiaInverseLuminanceSqrt
+};
+enum TGLMagFilter { maNearest, maLinear };
+enum TGLMinFilter {
+  miNearest,
+  miLinear,
+  miNearestMipmapNearest,
+  miLinearMipmapNearest,
+  miNearestMipmapLinear,
+  miLinearMipmapLinear
+};
+enum TGLTextureMode { tmDecal, tmModulate, tmBlend, tmReplace };
+enum TGLTextureWrap { twBoth, twNone, twVertical, twHorizontal };
+enum TGLTextureFormat {
+  tfDefault,
+  tfRGB,
+  tfRGBA,
+  tfRGB16,
+  tfRGBA16,
+  tfAlpha,
+  tfLuminance,
+  tfLuminanceAlpha,
+  tfIntensity,
+  tfNormalMap,
+  tfRGBAFloat16,
+  tfRGBAFloat32
+};
+enum TGLTextureCompression { tcDefault, tcNone, tcStandard, tcHighQuality, tcHighSpeed };
+enum TGLTextureFilteringQuality { tfIsotropic, tfAnisotropic };
+enum TGLTextureMappingMode {
+  tmmUser,
+  tmmObjectLinear,
+  tmmEyeLinear,
+  tmmSphere,
+  tmmCubeMapReflection,
+  tmmCubeMapNormal,
+  tmmCubeMapLight0,
+  tmmCubeMapCamera
+};
+
+// What the OpenGL implementation offers for building textures.
+struct TextureCaps {
+  int maxTextureSize = 64;          // GL_MAX_TEXTURE_SIZE
+  bool anisotropic = false;         // GL_EXT_texture_filter_anisotropic
+  bool generateMipmap = false;      // GL_SGIS_generate_mipmap
+  bool edgeClamp = false;           // OpenGL 1.2, or GL_EXT_texture_edge_clamp
+  // Reads them from the current context.
+  static TextureCaps Query();
+};
+
+class TGLTexture {
+ public:
+  TGLTexture();
+  ~TGLTexture();
+  TGLTexture(const TGLTexture&) = delete;
+  TGLTexture& operator=(const TGLTexture&) = delete;
+
+  // The picture (empty: no image).
+  const PictureData& Image() const { return image_; }
+  void SetImage(PictureData picture);
+  // Only tiaDefault (alpha as the picture gives it, 255) is built; the other
+  // rules are stored and draw like it.
+  TGLTextureImageAlpha ImageAlpha() const { return imageAlpha_; }
+  void SetImageAlpha(TGLTextureImageAlpha v);
+  // 0 or more; a negative value is stored as 0.
+  float ImageBrightness() const { return imageBrightness_; }
+  void SetImageBrightness(float v);
+  // More than 0; anything else is stored as 1 (no change).
+  float ImageGamma() const { return imageGamma_; }
+  void SetImageGamma(float v);
+  TGLMagFilter MagFilter() const { return magFilter_; }
+  void SetMagFilter(TGLMagFilter v);
+  TGLMinFilter MinFilter() const { return minFilter_; }
+  void SetMinFilter(TGLMinFilter v);
+  TGLTextureMode TextureMode() const { return textureMode_; }
+  void SetTextureMode(TGLTextureMode v);
+  TGLTextureWrap TextureWrap() const { return textureWrap_; }
+  void SetTextureWrap(TGLTextureWrap v);
+  // tfDefault and tfRGBA give GL_RGBA8, the others their sized OpenGL format
+  // (the float formats and the normal map plain RGBA8 and RGB8).
+  TGLTextureFormat TextureFormat() const { return textureFormat_; }
+  void SetTextureFormat(TGLTextureFormat v);
+  // Stored only: textures are always uploaded uncompressed.
+  TGLTextureCompression Compression() const { return compression_; }
+  void SetCompression(TGLTextureCompression v);
+  TGLTextureFilteringQuality FilteringQuality() const { return filteringQuality_; }
+  void SetFilteringQuality(TGLTextureFilteringQuality v);
+  // Only tmmUser (the shape's own coordinates) is built; the generated
+  // mappings are stored but draw like it.
+  TGLTextureMappingMode MappingMode() const { return mappingMode_; }
+  void SetMappingMode(TGLTextureMappingMode v);
+  const TColor4f& EnvColor() const { return envColor_; }
+  void SetEnvColor(const TColor4f& c);
+  bool Disabled() const { return disabled_; }
+  void SetDisabled(bool v);
+  float NormalMapScale() const { return normalMapScale_; }
+  void SetNormalMapScale(float v);
+
+  // Called after every change of a setting (the owner asks for a new frame).
+  void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+  // Names the object in error messages.
+  void SetOwnerName(std::string name) { owner_ = std::move(name); }
+
+  // Texturing for the next geometry: off when Disabled; otherwise on, the
+  // texture built when needed and bound, and the texture environment set.
+  // A texture none of whose settings was ever written leaves texturing alone.
+  void Apply(RenderState& state);
+  // After the geometry: texturing off again when it was enabled.
+  void Unapply(RenderState& state);
+
+  // Makes or remakes the OpenGL texture, leaves it bound and returns its
+  // name. A picture that fails to decode is reported once; the texture then
+  // holds no image and draws as untextured.
+  GLuint BuildTexture(RenderState& state);
+  GLuint BuildTexture(RenderState& state, const TextureCaps& caps);
+  // Whether the next Apply under this state builds.
+  bool NeedsBuild(const RenderState& state) const;
+  // The OpenGL name, or 0 before the first build.
+  GLuint Handle() const;
+
+  // The context the name lives in is gone: forget the name, no OpenGL call.
+  void ContextLost();
+  // Deletes the name now (its context must be current) unless another
+  // texture still shares it.
+  void DestroyHandle(RenderState& state);
+
+  // Deletes the names whose last user went away in the context of state
+  // (current now). A view that is about to destroy its context calls this
+  // after its scene is gone, so the driver has no textures left to release.
+  static void DeleteReleasedNames(RenderState& state);
+  // Drops every record of textures in the context with that id, without any
+  // OpenGL call (RenderState calls this when it is reset or destroyed).
+  static void ContextGone(std::uint64_t contextId);
+  // Builds that uploaded an image, in this process (tests and benchmarks).
+  static std::uint64_t UploadCount();
+
+  // Level-0 size of the texture for an image: the next power of two of each
+  // side, capped at maxSize.
+  static int TextureSize(int imageSize, int maxSize);
+  // Width of the working image: the picture's width rounded up to a multiple of 4.
+  static int PaddedWidth(int width);
+  // The byte table that ImageBrightness b applies to red, green and blue.
+  static void BrightnessTable(float b, std::uint8_t table[256]);
+
+  struct Shared;  // one OpenGL texture, possibly used by several textures
+
+ private:
+  void Changed(bool rebuild);
+
+  PictureData image_;
+  TGLTextureImageAlpha imageAlpha_ = tiaDefault;
+  float imageBrightness_ = 1.0f;
+  float imageGamma_ = 1.0f;
+  TGLMagFilter magFilter_ = maLinear;
+  TGLMinFilter minFilter_ = miLinearMipmapLinear;
+  TGLTextureMode textureMode_ = tmDecal;
+  TGLTextureWrap textureWrap_ = twBoth;
+  TGLTextureFormat textureFormat_ = tfDefault;
+  TGLTextureCompression compression_ = tcDefault;
+  TGLTextureFilteringQuality filteringQuality_ = tfIsotropic;
+  TGLTextureMappingMode mappingMode_ = tmmUser;
+  TColor4f envColor_{0, 0, 0, 0};
+  bool disabled_ = true;
+  float normalMapScale_ = 0.125f;
+
+  std::function<void()> onChange_;
+  std::string owner_;
+  std::shared_ptr<Shared> handle_;
+  bool made_ = false;  // any setting written: the material takes charge of texturing
+  bool needsBuild_ = true;
+  bool enabledByApply_ = false;
+};
+
+}  // namespace scene

@@ -1,0 +1,691 @@
+// Materials: stored properties, the program's materials, the OpenGL state
+// that applying one sets, how textured materials look under the lights, and
+// the render-state record that filters every state change.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "assets/Pictures.h"
+#include "scene/definition/Definition.h"
+#include "scene/core/ErrorReport.h"
+#include "scene/graph/Material.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/gl/RenderState.h"
+#include "tests/support/OffscreenViewSurface.h"
+#include "tests/support/PictureBytes.h"
+#include "tests/support/OffscreenGL.h"
+#include "tests/support/ProgramScene.h"
+
+namespace {
+
+using picture_bytes::Rgb;
+using scene::DefValue;
+using scene::TColor4f;
+using scene::TGLMaterial;
+
+DefValue Ident(const char* s) { return {DefValue::Kind::Ident, s, {}}; }
+DefValue Number(const char* s) { return {DefValue::Kind::Number, s, {}}; }
+DefValue List(std::vector<std::string> items) { return {DefValue::Kind::List, "", std::move(items)}; }
+DefValue Set(std::vector<std::string> items) { return {DefValue::Kind::Set, "", std::move(items)}; }
+DefValue Picture(const char* name) { return {DefValue::Kind::Picture, name, {}}; }
+
+using testing_support::ProgramPictures;
+
+class ReportedErrors {
+ public:
+  ReportedErrors() {
+    previous_ = scene::SetErrorReporter([this](const std::string& m) { messages.push_back(m); });
+  }
+  ~ReportedErrors() { scene::SetErrorReporter(previous_); }
+  std::vector<std::string> messages;
+
+ private:
+  scene::ErrorReporter previous_;
+};
+
+// ---- Blending for the drawing order ----
+
+TEST(Material, IsBlendedForTransparencyAdditiveAndModulate) {
+  const std::pair<scene::TBlendingMode, bool> cases[] = {
+      {scene::bmOpaque, false},      {scene::bmTransparency, true},  {scene::bmAdditive, true},
+      {scene::bmAlphaTest50, false}, {scene::bmAlphaTest100, false}, {scene::bmModulate, true}};
+  for (const auto& [mode, blended] : cases) {
+    TGLMaterial m;
+    m.BlendingMode = mode;
+    EXPECT_EQ(m.IsBlended(), blended) << "mode " << mode;
+  }
+}
+
+// ---- Stored properties ----
+
+TEST(MaterialProperties, EveryStoredPathReachesItsField) {
+  TGLMaterial m;
+  const auto none = scene::PictureResolver();
+  auto load = [&](const char* path, const DefValue& v) {
+    EXPECT_TRUE(m.LoadProperty(path, v, none, "obj")) << path;
+  };
+  load("BlendingMode", Ident("bmAlphaTest50"));
+  load("FaceCulling", Ident("fcNoCull"));
+  load("MaterialOptions", Set({"moIgnoreFog", "moNoLighting"}));
+  load("FrontProperties.Ambient.Color", List({"0.1", "0.2", "0.3", "0.4"}));
+  load("FrontProperties.Diffuse.Color", List({"0.5", "0.6", "0.7", "0.8"}));
+  load("FrontProperties.Emission.Color", List({"0", "0", "1", "1"}));
+  load("FrontProperties.Specular.Color", List({"1", "0", "0", "1"}));
+  load("FrontProperties.Shininess", Number("64"));
+  load("FrontProperties.PolygonMode", Ident("pmLines"));
+  load("BackProperties.Diffuse.Color", List({"0.7", "0.7", "0.7", "1"}));
+  load("BackProperties.PolygonMode", Ident("pmPoints"));
+  load("Texture.TextureMode", Ident("tmBlend"));
+  load("Texture.Disabled", Ident("False"));
+  load("Texture.EnvColor.Color", List({"0", "0.502", "1", "1"}));
+  load("Texture.ImageBrightness", Number("5"));
+  load("Texture.NormalMapScale", Number("0.2"));
+  load("Texture.FilteringQuality", Ident("tfAnisotropic"));
+  load("Texture.MinFilter", Ident("miNearest"));
+  load("Texture.MagFilter", Ident("maNearest"));
+  load("Texture.TextureWrap", Ident("twVertical"));
+  load("Texture.ImageAlpha", Ident("tiaOpaque"));
+  load("Texture.ImageGamma", Number("2.2"));
+
+  EXPECT_EQ(m.BlendingMode, scene::bmAlphaTest50);
+  EXPECT_EQ(m.FaceCulling, scene::fcNoCull);
+  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moIgnoreFog));
+  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moNoLighting));
+  EXPECT_EQ(m.FrontProperties.Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(m.FrontProperties.Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
+  EXPECT_EQ(m.FrontProperties.Emission, (TColor4f{0, 0, 1, 1}));
+  EXPECT_EQ(m.FrontProperties.Specular, (TColor4f{1, 0, 0, 1}));
+  EXPECT_EQ(m.FrontProperties.Shininess, 64);
+  EXPECT_EQ(m.FrontProperties.PolygonMode, scene::pmLines);
+  EXPECT_EQ(m.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
+  EXPECT_EQ(m.BackProperties.PolygonMode, scene::pmPoints);
+  EXPECT_EQ(m.BackProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
+  EXPECT_EQ(m.Texture.TextureMode(), scene::tmBlend);
+  EXPECT_FALSE(m.Texture.Disabled());
+  EXPECT_EQ(m.Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
+  EXPECT_EQ(m.Texture.ImageBrightness(), 5.0f);
+  EXPECT_EQ(m.Texture.NormalMapScale(), 0.2f);
+  EXPECT_EQ(m.Texture.FilteringQuality(), scene::tfAnisotropic);
+  EXPECT_EQ(m.Texture.MinFilter(), scene::miNearest);
+  EXPECT_EQ(m.Texture.MagFilter(), scene::maNearest);
+  EXPECT_EQ(m.Texture.TextureWrap(), scene::twVertical);
+  EXPECT_EQ(m.Texture.ImageAlpha(), scene::tiaOpaque);
+  EXPECT_EQ(m.Texture.ImageGamma(), 2.2f);
+}
+
+TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
+  TGLMaterial m;
+  const auto none = scene::PictureResolver();
+  EXPECT_FALSE(m.LoadProperty("Texture.Bogus", Number("1"), none, "obj"));
+  EXPECT_FALSE(m.LoadProperty("FrontProperties.Colour", Number("1"), none, "obj"));
+  EXPECT_FALSE(m.LoadProperty("MaterialLibrary", Ident("GLMaterialLibrary1"), none, "obj"));
+
+  const std::pair<const char*, DefValue> bad[] = {
+      {"BlendingMode", Ident("bmSometimes")},
+      {"BlendingMode", Number("1")},
+      {"FrontProperties.Diffuse.Color", List({"1", "1", "1"})},
+      {"FrontProperties.Shininess", Number("129")},
+      {"MaterialOptions", Set({"moShiny"})},
+      {"Texture.Image.Picture.Data", Number("0")},
+  };
+  for (const auto& [path, value] : bad) {
+    try {
+      m.LoadProperty(path, value, none, "GLCylinder1");
+      ADD_FAILURE() << path << " took a bad value";
+    } catch (const scene::DefinitionError& e) {
+      EXPECT_NE(std::string(e.what()).find("GLCylinder1: Material."), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
+  ReportedErrors errors;
+  TGLMaterial m;
+  const picture_bytes::Bytes truncated = {10, 'T', 'J', 'P', 'E', 'G'};
+  const scene::PictureResolver resolver = [&](const std::string& name) {
+    return name == "Broken" ? std::span<const unsigned char>(truncated) : std::span<const unsigned char>{};
+  };
+  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Broken"), resolver, "panw"));
+  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Missing"), resolver, "katw"));
+  ASSERT_EQ(errors.messages.size(), 2u);
+  EXPECT_NE(errors.messages[0].find("panw: Material.Texture.Image.Picture.Data: picture record is truncated"),
+            std::string::npos)
+      << errors.messages[0];
+  EXPECT_NE(errors.messages[1].find("katw"), std::string::npos) << errors.messages[1];
+  EXPECT_TRUE(m.Texture.Image().Empty());
+}
+
+// The materials of the program's window definition, by object.
+std::map<std::string, std::unique_ptr<TGLMaterial>> LoadProgramMaterials() {
+  const scene::DefNode& form = testing_support::ProgramForm();
+  std::map<std::string, std::unique_ptr<TGLMaterial>> materials;
+  std::function<void(const scene::DefNode&)> visit = [&](const scene::DefNode& node) {
+    for (const scene::DefProperty& p : node.properties) {
+      if (p.path.rfind("Material.", 0) != 0) continue;
+      auto& m = materials[node.name];
+      if (!m) m = std::make_unique<TGLMaterial>();
+      EXPECT_TRUE(m->LoadProperty(p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
+    }
+    for (const scene::DefNode& child : node.children) visit(child);
+  };
+  visit(form);
+  return materials;
+}
+
+TEST(ProgramMaterials, MatchTheScenesTable) {
+  ReportedErrors errors;
+  const auto materials = LoadProgramMaterials();
+  EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+  EXPECT_EQ(materials.count("Objects"), 0u) << "the dummy cube has no material";
+  EXPECT_EQ(materials.count("GLTree1"), 0u);
+
+  struct Row {
+    const char* object;
+    const char* picture;  // "" for none
+    scene::TGLTextureMode mode;
+    scene::TBlendingMode blending;
+  };
+  const Row rows[] = {
+      {"GLCylinder1", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder2", "ReelStripGreen", scene::tmModulate, scene::bmTransparency},
+      {"GLCylinder3", "ReelStripBlue", scene::tmModulate, scene::bmTransparency},
+      {"GLCylinder4", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder5", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder6", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder7", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder8", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
+      {"GLCylinder9", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
+      {"panw", "FeltPanel", scene::tmModulate, scene::bmOpaque},
+      {"katw", "FeltPanel", scene::tmDecal, scene::bmOpaque},
+      {"pisw", "RockWall", scene::tmDecal, scene::bmOpaque},
+      {"GLSpaceText1", "WoodGrain", scene::tmDecal, scene::bmModulate},
+      {"GLSpaceText2", "", scene::tmBlend, scene::bmOpaque},
+      {"GLSphere1", "DragonPicture", scene::tmModulate, scene::bmOpaque},
+      {"GLSprite1", "BannerPicture", scene::tmBlend, scene::bmOpaque},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.object);
+    ASSERT_EQ(materials.count(r.object), 1u);
+    const TGLMaterial& m = *materials.at(r.object);
+    EXPECT_FALSE(m.Texture.Disabled());
+    EXPECT_EQ(m.Texture.TextureMode(), r.mode);
+    EXPECT_EQ(m.BlendingMode, r.blending);
+    if (*r.picture) {
+      const std::span<const unsigned char> record = assets::PictureRecord(r.picture);
+      const std::span<const std::uint8_t> file = m.Texture.Image().FileBytes();
+      ASSERT_EQ(file.size() + 1 + m.Texture.Image().ClassName().size() + 4, record.size());
+      EXPECT_TRUE(std::equal(file.begin(), file.end(), record.end() - file.size()));
+    } else {
+      EXPECT_TRUE(m.Texture.Image().Empty());
+    }
+    EXPECT_FALSE(m.Texture.Image().DecodeAttempted()) << "nothing is decoded while loading";
+  }
+  const TColor4f magenta{0.8f, 0.196078f, 0.6f, 1};
+  EXPECT_EQ(materials.at("panw")->FrontProperties.Shininess, 64);
+  EXPECT_EQ(materials.at("panw")->Texture.EnvColor(), magenta);
+  EXPECT_EQ(materials.at("katw")->Texture.EnvColor(), magenta);
+  EXPECT_EQ(materials.at("pisw")->FrontProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 0.325f}));
+  EXPECT_EQ(materials.at("pisw")->FrontProperties.Shininess, 64);
+  EXPECT_EQ(materials.at("GLSpaceText1")->Texture.EnvColor(), (TColor4f{0.498039f, 1, 0, 1}));
+  const TGLMaterial& text2 = *materials.at("GLSpaceText2");
+  EXPECT_EQ(text2.Texture.ImageBrightness(), 5.0f);
+  EXPECT_EQ(text2.Texture.EnvColor(), (TColor4f{0, 0, 0, 1}));
+  EXPECT_EQ(text2.Texture.NormalMapScale(), 0.2f);
+  EXPECT_EQ(text2.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
+  EXPECT_EQ(text2.FrontProperties.Diffuse, (TColor4f{0.8f, 0.8f, 0.8f, 1}));
+  EXPECT_EQ(materials.at("GLSprite1")->Texture.FilteringQuality(), scene::tfAnisotropic);
+  EXPECT_EQ(materials.at("GLSprite1")->Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
+  EXPECT_EQ(materials.at("GLCylinder1")->Texture.FilteringQuality(), scene::tfIsotropic);
+  EXPECT_EQ(materials.at("GLCylinder1")->Texture.EnvColor(), (TColor4f{0, 0, 0, 0}));
+  EXPECT_EQ(materials.at("GLCylinder1")->Texture.MinFilter(), scene::miLinearMipmapLinear);
+}
+
+// ---- Applying materials ----
+
+class MaterialGL : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok()) << "no offscreen OpenGL context";
+    glViewport(0, 0, gl.width(), gl.height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
+  // The test's textures are gone by now; their names go while the context is current.
+  void TearDown() override { scene::TGLTexture::DeleteReleasedNames(state); }
+
+  // The view's lighting: white ambient light model and a white light 0
+  // shining straight onto the quad (from far away, so evenly).
+  void SetLights(bool on) {
+    state.Enable(GL_LIGHTING);
+    state.SetLightModelAmbient({1, 1, 1, 1});
+    const GLfloat position[] = {0, 0, 1, 0};
+    const GLfloat white[] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    state.SetEnabled(GL_LIGHT0, on);
+  }
+
+  // One frame: clear to navy, then the quad (facing +z, normal +z) with the material.
+  std::vector<std::uint8_t> DrawFrame(TGLMaterial& m) {
+    glClearColor(0, 0, 0.5f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    state.BeginFrame();
+    state.Enable(GL_DEPTH_TEST);
+    state.Enable(GL_CULL_FACE);
+    DrawQuad(m);
+    state.EndFrame();
+    return gl.ReadPixels();
+  }
+
+  void DrawQuad(TGLMaterial& m) {
+    ApplyMaterial(m, rc);
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.8f, -0.8f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.8f, -0.8f, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(0.8f, 0.8f, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(-0.8f, 0.8f, 0);
+    glEnd();
+    EXPECT_FALSE(UnapplyMaterial(m, rc)) << "one pass";
+  }
+
+  Rgb Centre() {
+    std::uint8_t p[4];
+    gl.Pixel(gl.width() / 2, gl.height() / 2, p);
+    return {p[0], p[1], p[2]};
+  }
+
+  // A material textured with a plain colour picture.
+  static void Texture(TGLMaterial& m, Rgb colour, scene::TGLTextureMode mode) {
+    m.Texture.SetImage(scene::ReadPictureData(
+        picture_bytes::Record("TBitmap", picture_bytes::Bmp24(8, 8, [&](int, int) { return colour; })), "test"));
+    m.Texture.SetTextureMode(mode);
+    m.Texture.SetDisabled(false);
+  }
+
+  GLint GetInt(GLenum what) {
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+  }
+
+  testing_support::OffscreenGL gl{32, 32};
+  scene::RenderState state;
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+};
+
+TEST_F(MaterialGL, BlendingAndAlphaTestPerMode) {
+  struct Case {
+    scene::TBlendingMode mode;
+    bool blend;
+    bool setsBlendFunc;
+    GLenum src, dst;
+    bool alphaTest;
+    GLenum func;
+    float ref;
+  };
+  const Case cases[] = {
+      {scene::bmOpaque, false, false, 0, 0, false, GL_GREATER, 0},
+      {scene::bmTransparency, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, GL_GREATER, 0},
+      {scene::bmAdditive, true, true, GL_SRC_ALPHA, GL_ONE, true, GL_GREATER, 0},
+      {scene::bmAlphaTest50, false, false, 0, 0, true, GL_GEQUAL, 0.5f},
+      {scene::bmAlphaTest100, false, false, 0, 0, true, GL_GEQUAL, 1.0f},
+      {scene::bmModulate, true, true, GL_DST_COLOR, GL_ZERO, true, GL_GREATER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    state.EndFrame();  // the standing alpha function
+    state.SetBlendFunc(GL_ONE, GL_ONE);
+    TGLMaterial m;
+    m.BlendingMode = c.mode;
+    ApplyMaterial(m, rc);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend);
+    EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alphaTest);
+    EXPECT_EQ(GLenum(GetInt(GL_BLEND_SRC)), c.setsBlendFunc ? c.src : GL_ONE) << "left as it was unless blending";
+    EXPECT_EQ(GLenum(GetInt(GL_BLEND_DST)), c.setsBlendFunc ? c.dst : GL_ONE);
+    GLfloat ref = -1;
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(GLenum(GetInt(GL_ALPHA_TEST_FUNC)), c.func);
+    EXPECT_EQ(ref, c.ref);
+    EXPECT_FALSE(UnapplyMaterial(m, rc));
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(GLenum(GetInt(GL_ALPHA_TEST_FUNC)), GLenum(GL_GREATER)) << "back to the standing function";
+    EXPECT_EQ(ref, 0.0f);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend) << "blending is left for the next material";
+    EXPECT_TRUE(state.Verify().empty());
+  }
+}
+
+TEST_F(MaterialGL, CullingAndBackFacesFollowFaceCullingAndTheView) {
+  struct Case {
+    scene::TGLFaceCulling culling;
+    bool viewCulls;
+    bool cull;  // and back properties not sent
+  };
+  const Case cases[] = {{scene::fcBufferDefault, true, true}, {scene::fcBufferDefault, false, false},
+                        {scene::fcCull, false, true},         {scene::fcCull, true, true},
+                        {scene::fcNoCull, true, false},       {scene::fcNoCull, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "culling " << c.culling << " view culls " << c.viewCulls);
+    state.Enable(GL_LIGHTING);
+    state.BeginFrame();
+    rc.viewCulls = c.viewCulls;
+    TGLMaterial m;
+    m.FaceCulling = c.culling;
+    m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+    m.BackProperties.PolygonMode = scene::pmLines;
+    m.FrontProperties.Diffuse = {0.1f, 0.2f, 0.3f, 1};
+    ApplyMaterial(m, rc);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull);
+    GLfloat front[4], back[4];
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, front);
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, back);
+    EXPECT_EQ(front[1], 0.2f);
+    EXPECT_EQ(back[0], c.cull ? 0.8f : 0.7f);
+    GLint modes[2];
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(modes[1], c.cull ? GL_FILL : GL_LINE);
+    UnapplyMaterial(m, rc);
+  }
+}
+
+TEST_F(MaterialGL, UnlitMaterialSendsItsDiffuseAsTheColourAndBackFacesStayLit) {
+  state.Disable(GL_LIGHTING);
+  state.BeginFrame();
+  rc.viewCulls = false;
+  TGLMaterial m;
+  m.FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 0.5f};
+  m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  ApplyMaterial(m, rc);
+  GLfloat colour[4], front[4], back[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, front);
+  glGetMaterialfv(GL_BACK, GL_DIFFUSE, back);
+  EXPECT_EQ(colour[2], 0.75f);
+  EXPECT_EQ(colour[3], 0.5f);
+  EXPECT_EQ(front[0], 0.8f) << "no lit values for the front while unlit";
+  EXPECT_EQ(back[0], 0.7f);
+  UnapplyMaterial(m, rc);
+}
+
+TEST_F(MaterialGL, NoLightingAndIgnoreFogHoldOnlyForTheObject) {
+  state.Enable(GL_LIGHTING);
+  state.Enable(GL_FOG);
+  TGLMaterial m;
+  m.MaterialOptions.Include(scene::moNoLighting);
+  m.MaterialOptions.Include(scene::moIgnoreFog);
+  ApplyMaterial(m, rc);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+  UnapplyMaterial(m, rc);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_TRUE(glIsEnabled(GL_FOG));
+
+  // Already off: nothing to give back.
+  state.Disable(GL_FOG);
+  ApplyMaterial(m, rc);
+  UnapplyMaterial(m, rc);
+  EXPECT_FALSE(glIsEnabled(GL_FOG));
+}
+
+TEST_F(MaterialGL, TexturingOnForTheObjectOnlyAndUntouchedTexturesLeaveItAlone) {
+  TGLMaterial textured;
+  Texture(textured, {10, 20, 30}, scene::tmModulate);
+  textured.Texture.SetEnvColor({0, 0.502f, 1, 1});
+  ApplyMaterial(textured, rc);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_EQ(GLuint(GetInt(GL_TEXTURE_BINDING_2D)), textured.Texture.Handle());
+  GLint mode = 0;
+  GLfloat env[4];
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, env);
+  EXPECT_EQ(mode, GL_MODULATE);
+  EXPECT_EQ(env[1], 0.502f);
+  UnapplyMaterial(textured, rc);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+  TGLMaterial disabled;
+  disabled.Texture.SetTextureMode(scene::tmReplace);  // set up, but Disabled stays True
+  state.Enable(GL_TEXTURE_2D);
+  ApplyMaterial(disabled, rc);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  UnapplyMaterial(disabled, rc);
+
+  TGLMaterial plain;  // no texture settings at all
+  state.Enable(GL_TEXTURE_2D);
+  ApplyMaterial(plain, rc);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  UnapplyMaterial(plain, rc);
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// ---- How textured materials look ----
+
+TEST_F(MaterialGL, DecalKeepsThePicturesBrightnessModulateFollowsTheLights) {
+  const Rgb felt{40, 160, 30};
+  TGLMaterial katw, panw;
+  Texture(katw, felt, scene::tmDecal);
+  Texture(panw, felt, scene::tmModulate);
+  panw.FrontProperties.Shininess = 64;
+
+  auto look = [&](TGLMaterial& m, bool lights) {
+    SetLights(lights);
+    DrawFrame(m);
+    return Centre();
+  };
+  const Rgb katwLit = look(katw, true);
+  const Rgb panwLit = look(panw, true);
+  const Rgb katwDark = look(katw, false);
+  const Rgb panwDark = look(panw, false);
+
+  EXPECT_EQ(katwLit, felt);
+  EXPECT_EQ(katwDark, felt);
+  // Lit: ambient 0.2 + diffuse 0.8 saturate to the picture; unlit by light 0:
+  // only the white ambient light model, 0.2 of the picture.
+  EXPECT_EQ(panwLit, felt);
+  EXPECT_NEAR(panwDark.r, 8, 1);
+  EXPECT_NEAR(panwDark.g, 32, 1);
+  EXPECT_NEAR(panwDark.b, 6, 1);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MaterialGL, BlendedReelLooksLikeTheOpaqueOne) {
+  TGLMaterial opaque, blended;
+  Texture(opaque, {75, 123, 147}, scene::tmModulate);
+  Texture(blended, {75, 123, 147}, scene::tmModulate);
+  blended.BlendingMode = scene::bmTransparency;
+  SetLights(false);  // a colour below saturation, so any blend would show
+  const std::vector<std::uint8_t> a = DrawFrame(opaque);
+  const std::vector<std::uint8_t> b = DrawFrame(blended);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(Centre(), (Rgb{0, 0, 128})) << "the quad was drawn";
+}
+
+TEST_F(MaterialGL, EnabledTextureWithoutPictureIsDrawnInPlainLitGrey) {
+  SetLights(false);
+  TGLMaterial text2, untextured;
+  text2.Texture.SetDisabled(false);
+  text2.Texture.SetTextureMode(scene::tmBlend);
+  text2.Texture.SetImageBrightness(5);
+  text2.Texture.SetEnvColor({0, 0, 0, 1});
+  text2.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  for (int frame = 0; frame < 2; ++frame) {
+    const std::vector<std::uint8_t> drawn = DrawFrame(text2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << frame;
+    EXPECT_EQ(drawn, DrawFrame(untextured)) << "frame " << frame;
+    EXPECT_EQ(Centre(), (Rgb{51, 51, 51})) << "ambient 0.2 under the white ambient light";
+  }
+}
+
+// ---- The render-state record ----
+
+TEST_F(MaterialGL, RecordSendsOnlyChanges) {
+  const std::uint64_t calls = state.CallCount();
+  state.Enable(GL_BLEND);
+  state.Enable(GL_BLEND);
+  state.SetBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  state.SetBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  EXPECT_EQ(state.CallCount(), calls + 2);
+
+  scene::FaceMaterial m;
+  state.SetFaceMaterial(GL_FRONT, m);  // unknown: all five values
+  EXPECT_EQ(state.CallCount(), calls + 7);
+  state.SetFaceMaterial(GL_FRONT, m);
+  EXPECT_EQ(state.CallCount(), calls + 7);
+  m.diffuse = {1, 0, 0, 1};
+  state.SetFaceMaterial(GL_FRONT, m);  // only the diffuse colour
+  EXPECT_EQ(state.CallCount(), calls + 8);
+  GLfloat d[4];
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, d);
+  EXPECT_EQ(d[1], 0.0f);
+  EXPECT_TRUE(state.Verify().empty());
+}
+
+TEST_F(MaterialGL, FrameStartsFromOpenGLDefaultsAndEndsWithTheStandingState) {
+  scene::FaceMaterial red;
+  red.diffuse = {1, 0, 0, 1};
+  red.shininess = 64;
+  state.SetFaceMaterial(GL_FRONT_AND_BACK, red);
+  state.SetPolygonMode(GL_FRONT, GL_LINE);
+  state.SetTexEnvMode(GL_DECAL);
+  state.SetTexEnvColor({1, 1, 1, 1});
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  state.BindTexture2D(name);
+  state.Enable(GL_BLEND);
+  state.Enable(GL_TEXTURE_2D);
+
+  state.BeginFrame();
+  GLfloat diffuse[4], shininess = -1;
+  for (const GLenum face : {GL_FRONT, GL_BACK}) {
+    glGetMaterialfv(face, GL_DIFFUSE, diffuse);
+    glGetMaterialfv(face, GL_SHININESS, &shininess);
+    EXPECT_EQ(diffuse[0], 0.8f);
+    EXPECT_EQ(diffuse[1], 0.8f);
+    EXPECT_EQ(shininess, 0.0f);
+  }
+  GLint modes[2];
+  glGetIntegerv(GL_POLYGON_MODE, modes);
+  EXPECT_EQ(modes[0], GL_FILL);
+  EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "capabilities carry over";
+  EXPECT_TRUE(state.Verify().empty());
+
+  state.EndFrame();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+  EXPECT_EQ(GetInt(GL_ALPHA_TEST_FUNC), GL_GREATER);
+  EXPECT_TRUE(state.Verify().empty());
+  glDeleteTextures(1, &name);
+}
+
+TEST_F(MaterialGL, VerifyFindsStateChangedBehindTheRecordsBack) {
+  state.Enable(GL_ALPHA_TEST);
+  state.SetTexEnvMode(GL_BLEND);
+  ASSERT_TRUE(state.Verify().empty());
+  glDisable(GL_ALPHA_TEST);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  EXPECT_EQ(state.Verify().size(), 2u);
+}
+
+TEST_F(MaterialGL, VerifyingCountsCallsThatRepeatOpenGLsState) {
+  state.SetVerifying(true);
+  state.Enable(GL_DITHER);  // on from the start, unknown to the new record
+  EXPECT_EQ(state.RedundantCallCount(), 1u);
+  state.Disable(GL_DITHER);
+  EXPECT_EQ(state.RedundantCallCount(), 1u);
+}
+
+TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
+  SetLights(true);
+  // Materials as the scene's objects have them, drawn in the scene's order.
+  std::vector<std::unique_ptr<TGLMaterial>> materials;
+  auto add = [&](Rgb colour, scene::TGLTextureMode mode, scene::TBlendingMode blending) -> TGLMaterial& {
+    materials.push_back(std::make_unique<TGLMaterial>());
+    TGLMaterial& m = *materials.back();
+    Texture(m, colour, mode);
+    m.BlendingMode = blending;
+    return m;
+  };
+  for (int reel = 0; reel < 3; ++reel) add({75, 123, 147}, scene::tmModulate, scene::bmOpaque);
+  add({40, 160, 30}, scene::tmModulate, scene::bmOpaque).FrontProperties.Shininess = 64;
+  add({40, 160, 30}, scene::tmDecal, scene::bmOpaque);
+  add({110, 37, 15}, scene::tmDecal, scene::bmOpaque).FrontProperties.Ambient = {0.2f, 0.2f, 0.2f, 0.325f};
+  TGLMaterial& text = *materials.emplace_back(std::make_unique<TGLMaterial>());
+  text.Texture.SetDisabled(false);
+  text.Texture.SetTextureMode(scene::tmBlend);
+  add({54, 193, 40}, scene::tmBlend, scene::bmOpaque).Texture.SetEnvColor({0, 0.502f, 1, 1});
+  add({96, 229, 75}, scene::tmModulate, scene::bmTransparency);
+
+  auto frame = [&] {
+    state.BeginFrame();
+    state.Enable(GL_DEPTH_TEST);
+    state.Enable(GL_CULL_FACE);
+    for (auto& m : materials) DrawQuad(*m);
+    state.EndFrame();
+  };
+  frame();  // builds the textures and learns the state
+  state.SetVerifying(true);
+  frame();
+  const std::uint64_t calls = state.CallCount();
+  frame();
+  EXPECT_EQ(state.RedundantCallCount(), 0u);
+  EXPECT_TRUE(state.Verify().empty());
+  // Per frame: texturing on and off for each textured object, the binds,
+  // the environment changes, and the material values that differ.
+  EXPECT_LT(state.CallCount() - calls, 60u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// ---- The program's scene in the view ----
+
+class ProgramSceneTextures : public scene_test::ProgramView {
+ protected:
+  scene::TGLTexture& TextureOf(const char* name) { return scene->FindObject(name)->Material()->Texture; }
+};
+
+TEST_F(ProgramSceneTextures, FirstFrameBuildsTheVisibleTexturesOnlyAndSharesIdenticalOnes) {
+  ReportedErrors errors;
+  const std::uint64_t uploads = scene::TGLTexture::UploadCount();
+  ASSERT_TRUE(buffer.Render());
+  EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  for (const char* shown : {"GLCylinder1", "GLCylinder2", "GLCylinder5", "GLCylinder8", "panw", "katw", "pisw",
+                            "GLSprite1", "GLSpaceText2"})
+    EXPECT_NE(TextureOf(shown).Handle(), 0u) << shown;
+  for (const char* hidden : {"GLSpaceText1", "GLSphere1"}) {
+    EXPECT_EQ(TextureOf(hidden).Handle(), 0u) << hidden;
+    EXPECT_FALSE(TextureOf(hidden).Image().DecodeAttempted()) << hidden << " is hidden: its picture stays undecoded";
+  }
+  // Five reels share the blue strip's texture, four the green one, the two
+  // felt panels theirs: five images uploaded in all.
+  for (int k = 3; k <= 9; k += 2) EXPECT_EQ(TextureOf(("GLCylinder" + std::to_string(k)).c_str()).Handle(), TextureOf("GLCylinder1").Handle());
+  for (int k = 4; k <= 8; k += 2) EXPECT_EQ(TextureOf(("GLCylinder" + std::to_string(k)).c_str()).Handle(), TextureOf("GLCylinder2").Handle());
+  EXPECT_EQ(TextureOf("panw").Handle(), TextureOf("katw").Handle());
+  EXPECT_EQ(scene::TGLTexture::UploadCount(), uploads + 5);
+
+  // Later frames build nothing and repeat no state OpenGL already has.
+  buffer.State().SetVerifying(true);
+  const std::uint64_t redundant = buffer.State().RedundantCallCount();
+  camera->SetPositionCoord(2, 8.5f);
+  ASSERT_TRUE(buffer.Render());
+  EXPECT_EQ(scene::TGLTexture::UploadCount(), uploads + 5);
+  EXPECT_EQ(buffer.State().RedundantCallCount(), redundant);
+  EXPECT_TRUE(buffer.State().Verify().empty());
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+// The scene object's placement rules, change signalling and the loaded scene tree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "scene/graph/Camera.h"
+#include "scene/objects/Cube.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/objects/DummyCube.h"
+#include "scene/graph/LightSource.h"
+#include "scene/graph/Scene.h"
+#include "scene/graph/SceneObject.h"
+#include "scene/core/SharedRandom.h"
+#include "scene/objects/Sprite.h"
+#include "scene/objects/Tree.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace scene;
+
+namespace {
+
+constexpr float kTol = 2e-6f;
+
+void ExpectVec(const TVector4f& v, float x, float y, float z, float tol = kTol) {
+  EXPECT_NEAR(v.x, x, tol);
+  EXPECT_NEAR(v.y, y, tol);
+  EXPECT_NEAR(v.z, z, tol);
+}
+
+// A reel as the definition places it: axis (Up) along +X of the parent, face (Direction) toward +Z.
+std::unique_ptr<TGLBaseSceneObject> MakeReel(const std::string& name = "reel") {
+  auto reel = std::make_unique<TGLBaseSceneObject>(name);
+  reel->SetUp(Dir(1, 0, 0));
+  return reel;
+}
+
+// A scene with a listener counting change signals.
+struct CountingScene {
+  TGLScene scene;
+  int signals = 0;
+  CountingScene() {
+    scene.AddChangeListener([this] { ++signals; });
+  }
+  TGLBaseSceneObject* Add(std::unique_ptr<TGLBaseSceneObject> o, TGLBaseSceneObject* parent = nullptr) {
+    return (parent ? parent : scene.ObjectRoot())->AddChild(std::move(o));
+  }
+};
+
+}  // namespace
+
+// ---- angle normalisation ----
+
+TEST(SceneAngles, NormaliseKeepsBothEndsAndWrapsBeyond) {
+  struct Case {
+    float in, out;
+  };
+  const Case cases[] = {{540, 180}, {-540, -180}, {180, 180}, {-180, -180}, {360, 0},   {190, -170},
+                        {-190, 170}, {216, -144},  {720, 0},   {12.5f, 12.5f}, {-360, 0}, {183, -177}};
+  for (const Case& c : cases) EXPECT_EQ(NormalizeAngle(c.in), c.out) << "normalise(" << c.in << ")";
+}
+
+TEST(SceneAngles, NormaliseTruncatesTheProductTakenWithTheFloatReciprocal) {
+  // 1/360 as a float is slightly above the exact value, so a * k reaches 1 a little below 360
+  // (a > 359.99998) and such angles come back just below 0 instead of just below 360 -> -0.00002.
+  const float a = std::nextafter(360.0f, 0.0f);  // 359.99997
+  const float r = NormalizeAngle(a);
+  EXPECT_LT(r, 0.0f);
+  EXPECT_NEAR(r, -3.0517578e-05f, 1e-9f);
+}
+
+// ---- angle writes ----
+
+TEST(SceneAngles, TurnAngleTurnsTheFaceAboutTheAxis) {
+  struct Case {
+    float turn;
+    float dy, dz;  // expected Direction in the parent frame (x stays 0)
+  };
+  // Raising TurnAngle moves the reel's face toward the viewer downward.
+  const Case cases[] = {{90, -1, 0}, {180, 0, -1}, {-90, 1, 0}, {36, -0.5877853f, 0.8090170f}};
+  for (const Case& c : cases) {
+    auto reel = MakeReel();
+    reel->SetTurnAngle(c.turn);
+    SCOPED_TRACE(c.turn);
+    ExpectVec(reel->Direction(), 0, c.dy, c.dz);
+    ExpectVec(reel->Up(), 1, 0, 0);
+    EXPECT_NEAR(Length3(reel->Direction()), 1, 1e-6);
+  }
+}
+
+TEST(SceneAngles, WritesTurnByTheDifferenceAndStoreTheNormalisedValue) {
+  struct Case {
+    float from, to, read, sameAs;  // sameAs: a direct turn from 0 giving the same face
+  };
+  const Case cases[] = {
+      {179, 183, -177, 183},  // +4 degrees, reads back normalised
+      {178, -178, -178, 182},  // -356 degrees looks like +4
+      {0, 216, -144, 216},
+      {0, 360, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    auto reel = MakeReel();
+    reel->SetTurnAngle(c.from);
+    reel->SetTurnAngle(c.to);
+    EXPECT_EQ(reel->TurnAngle(), c.read);
+    auto direct = MakeReel();
+    direct->SetTurnAngle(c.sameAs);
+    ExpectVec(reel->Direction(), direct->Direction().x, direct->Direction().y, direct->Direction().z, 1e-5f);
+  }
+}
+
+TEST(SceneAngles, PitchAndRollTurnAboutTheirAxes) {
+  TGLBaseSceneObject o("o");
+  o.SetPitchAngle(90);  // about Direction x Up = -X: Direction goes to +Up, Up to -Direction
+  ExpectVec(o.Direction(), 0, 1, 0);
+  ExpectVec(o.Up(), 0, 0, -1);
+  EXPECT_EQ(o.PitchAngle(), 90);
+
+  TGLBaseSceneObject r("r");
+  r.SetRollAngle(90);  // about Direction: Up goes to Direction x Up = -X
+  ExpectVec(r.Up(), -1, 0, 0);
+  ExpectVec(r.Direction(), 0, 0, 1);
+  // The stored angles are bookkeeping only: each axis keeps its own.
+  EXPECT_EQ(r.TurnAngle(), 0);
+  EXPECT_EQ(r.PitchAngle(), 0);
+}
+
+TEST(SceneAngles, RotationRenormalisesButDoesNotReorthogonalise) {
+  // A skewed pair, as a definition might store it: after a turn each vector is unit length
+  // again, and the angle between them is kept rather than squared up.
+  TGLScene scene;
+  scene.BeginLoading();
+  TGLBaseSceneObject* o = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("o"));
+  DefValue up{DefValue::Kind::List, "", {"0.6", "0.8", "0", "0"}};
+  o->LoadProperty("Up.Coordinates", up, {});
+  DefValue dir{DefValue::Kind::List, "", {"0", "0.6", "0.8", "0"}};
+  o->LoadProperty("Direction.Coordinates", dir, {});
+  scene.EndLoading();
+  const float before = Dot3(o->Up(), o->Direction());
+  o->SetRollAngle(30);
+  EXPECT_NEAR(Length3(o->Up()), 1, 1e-6);
+  EXPECT_NEAR(Length3(o->Direction()), 1, 1e-6);
+  EXPECT_NEAR(Dot3(o->Up(), o->Direction()), before, 1e-5);
+  EXPECT_GT(std::fabs(before), 0.4f);
+}
+
+// ---- Direction and Up writes ----
+
+TEST(SceneVectors, DirectionAndUpWritesKeepThePairAtRightAngles) {
+  struct Case {
+    const char* what;
+    TVector4f presetUp;  // written first (zero: keep the default)
+    bool writeDirection;
+    TVector4f value;
+    TVector4f direction, up;
+  };
+  const Case cases[] = {
+      // Direction parallel to Up: Up = ((0,0,1) x Up) x Direction.
+      {"direction along up", {}, true, Dir(0, 3, 0), Dir(0, 1, 0), Dir(0, 0, -1)},
+      // Up along (0,0,1) as well: Up = ((1,0,0) x Up) x Direction.
+      {"both along z", Dir(0, 0, 1), true, Dir(0, 0, 2), Dir(0, 0, 1), Dir(-1, 0, 0)},
+      // Up parallel to Direction: Direction = Up x ((1,0,0) x Up) after (0,0,1) x Up vanished.
+      {"up along direction", {}, false, Dir(0, 0, 5), Dir(1, 0, 0), Dir(0, 0, 1)},
+      {"plain direction", {}, true, Dir(1, 0, 1), Dir(0.7071068f, 0, 0.7071068f), Dir(0, 1, 0)},
+      {"tilted up", {}, false, Dir(1, 1, 0), Dir(0, 0, 1), Dir(0.7071068f, 0.7071068f, 0)},
+      // A vector too small to have a length counts as zero length: the default axis is used.
+      {"vanishing direction", {}, true, Dir(1e-30f, 0, 0), Dir(0, 0, 1), Dir(0, 1, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGLBaseSceneObject o("o");
+    if (c.presetUp.x != 0 || c.presetUp.y != 0 || c.presetUp.z != 0) o.SetUp(c.presetUp);
+    if (c.writeDirection)
+      o.SetDirection(c.value);
+    else
+      o.SetUp(c.value);
+    ExpectVec(o.Direction(), c.direction.x, c.direction.y, c.direction.z);
+    ExpectVec(o.Up(), c.up.x, c.up.y, c.up.z);
+    EXPECT_EQ(o.Direction().w, 0);
+    EXPECT_EQ(o.Up().w, 0);
+  }
+}
+
+TEST(SceneVectors, AllZeroWriteChangesNothingAndSignalsNothing) {
+  CountingScene s;
+  TGLBaseSceneObject* o = s.Add(MakeReel());
+  o->SetTurnAngle(30);
+  o->LocalMatrix();  // as if drawn: the next placement change would signal
+  const TVector4f d = o->Direction(), u = o->Up();
+  const int before = s.signals;
+  o->SetDirection(Dir(0, 0, 0));
+  o->SetUp(Dir(0, -0.0f, 0));
+  EXPECT_EQ(o->Direction(), d);
+  EXPECT_EQ(o->Up(), u);
+  EXPECT_EQ(s.signals, before);
+  EXPECT_FALSE(o->TransformationChangedMark());
+}
+
+// ---- matrices ----
+
+TEST(SceneMatrices, LocalMatrixRowsAreScaledAxesAndPosition) {
+  TGLBaseSceneObject o("o");
+  o.SetScale(Dir(2, 3, 4));
+  o.SetPosition(Point(5, 6, 7));
+  o.SetRollAngle(90);  // Up -> -X, left = Up x Direction -> +Y
+  const TMatrix4f& m = o.LocalMatrix();
+  const float want[4][4] = {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {5, 6, 7, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], want[i][j], 1e-6) << i << "," << j;
+  // A local point (1, 0, 0) lands at row0 + row3.
+  ExpectVec(Transform(Point(1, 0, 0), m), 5, 8, 7);
+}
+
+TEST(SceneMatrices, AbsoluteMatrixFollowsAnAncestorMovedAfterTheFirstRead) {
+  TGLScene scene;
+  TGLBaseSceneObject* a = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("a"));
+  TGLBaseSceneObject* b = a->AddChild(std::make_unique<TGLBaseSceneObject>("b"));
+  TGLBaseSceneObject* c = b->AddChild(std::make_unique<TGLBaseSceneObject>("c"));
+  b->SetPosition(Point(1, 0, 0));
+  c->SetPosition(Point(0, 1, 0));
+  ExpectVec(c->AbsolutePosition(), 1, 1, 0);
+  a->SetPosition(Point(0, 0, 5));  // two levels up, after c's matrix was cached
+  ExpectVec(c->AbsolutePosition(), 1, 1, 5);
+  a->SetTurnAngle(90);  // about +Y: b's +X offset swings to -Z
+  ExpectVec(c->AbsolutePosition(), 0, 1, 4);
+  ExpectVec(b->AbsolutePosition(), 0, 0, 4);
+}
+
+// ---- change signalling ----
+
+TEST(SceneSignals, NeverDrawnObjectNeverSignals) {
+  CountingScene s;
+  TGLBaseSceneObject* hidden = s.Add(std::make_unique<TGLBaseSceneObject>("GLSphere1"));
+  hidden->SetVisible(false);
+  const int afterHide = s.signals;
+  for (int i = 1; i <= 20; ++i) hidden->SetPitchAngle(static_cast<float>(i));
+  hidden->SetPosition(Point(1, 2, 3));
+  EXPECT_EQ(s.signals, afterHide);
+}
+
+TEST(SceneSignals, ChangesBetweenRebuildsSignalOnce) {
+  CountingScene s;
+  TGLBaseSceneObject* parent = s.Add(std::make_unique<TGLBaseSceneObject>("parent"));
+  TGLBaseSceneObject* reel = s.Add(MakeReel(), parent);
+  reel->LocalMatrix();
+  s.signals = 0;
+
+  reel->SetTurnAngle(10);
+  reel->SetTurnAngle(20);
+  reel->SetPosition(Point(1, 0, 0));
+  reel->SetScaleCoord(1, 2);
+  EXPECT_EQ(s.signals, 1);
+
+  reel->AbsoluteMatrix();  // a rebuild clears the mark: the next change signals again
+  ASSERT_FALSE(reel->TransformationChangedMark());
+  const TVector4f direction = reel->Direction();
+  reel->SetTurnAngle(20);  // same value, with the mark clear: nothing at all
+  EXPECT_EQ(s.signals, 1);
+  EXPECT_FALSE(reel->TransformationChangedMark());
+  EXPECT_EQ(reel->Direction(), direction);
+
+  reel->SetPositionCoord(2, 4);
+  EXPECT_EQ(s.signals, 2);
+
+  // A parent's change signals through the parent, not through the unchanged child.
+  parent->LocalMatrix();
+  reel->LocalMatrix();
+  parent->SetPosition(Point(0, 1, 0));
+  EXPECT_EQ(s.signals, 3);
+  EXPECT_FALSE(reel->TransformationChangedMark());
+}
+
+TEST(SceneSignals, SettingsSignalOnlyWhenTheyChange) {
+  CountingScene s;
+  auto* o = static_cast<TGLCylinder*>(s.Add(std::make_unique<TGLCylinder>("reel")));
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+    int signals;
+  };
+  const Step steps[] = {
+      {"visible same", [&] { o->SetVisible(true); }, 0},
+      {"visible off", [&] { o->SetVisible(false); }, 1},
+      {"show axes", [&] { o->SetShowAxes(true); }, 1},
+      {"sorting", [&] { o->SetObjectsSorting(osNone); }, 1},
+      {"sorting same", [&] { o->SetObjectsSorting(osNone); }, 0},
+      {"culling", [&] { o->SetVisibilityCulling(vcNone); }, 1},
+      {"slices same", [&] { o->SetSlices(16); }, 0},
+      {"slices", [&] { o->SetSlices(10); }, 1},
+      {"slices again", [&] { o->SetSlices(5); }, 1},
+      {"loops refused", [&] { o->SetLoops(0); }, 0},
+  };
+  for (const Step& step : steps) {
+    const int before = s.signals;
+    step.write();
+    EXPECT_EQ(s.signals - before, step.signals) << step.what;
+  }
+  EXPECT_EQ(o->Loops(), 1);
+  EXPECT_EQ(o->Slices(), 5);
+}
+
+TEST(SceneSignals, NothingSignalsOrRotatesWhileLoading) {
+  CountingScene s;
+  TGLBaseSceneObject* o = s.Add(MakeReel());
+  o->LocalMatrix();
+  s.signals = 0;
+  s.scene.BeginLoading();
+  o->SetTurnAngle(370);
+  o->SetVisible(false);
+  o->SetPosition(Point(1, 1, 1));
+  s.scene.EndLoading();
+  EXPECT_EQ(s.signals, 0);
+  EXPECT_EQ(o->TurnAngle(), 10);  // stored, normalised
+  ExpectVec(o->Direction(), 0, 0, 1);  // but not turned
+}
+
+TEST(SceneSignals, RemovedListenerHearsNothing) {
+  TGLScene scene;
+  int a = 0, b = 0;
+  const int ida = scene.AddChangeListener([&] { ++a; });
+  scene.AddChangeListener([&] { ++b; });
+  scene.NotifyChange();
+  scene.RemoveChangeListener(ida);
+  scene.NotifyChange();
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+}
+
+// ---- the scene ----
+
+TEST(SceneLights, LightsTakeTheFirstFreeSlotsInAttachOrder) {
+  TGLScene scene;
+  auto* l1 = static_cast<TGLLightSource*>(scene.ObjectRoot()->AddChild(std::make_unique<TGLLightSource>("l1")));
+  // A light inside a subtree joins when the subtree joins the scene.
+  auto holder = std::make_unique<TGLBaseSceneObject>("holder");
+  auto* l2 = static_cast<TGLLightSource*>(holder->AddChild(std::make_unique<TGLLightSource>("l2")));
+  EXPECT_EQ(scene.LightSlot(1), nullptr);
+  scene.ObjectRoot()->AddChild(std::move(holder));
+  EXPECT_EQ(scene.LightSlot(0), l1);
+  EXPECT_EQ(scene.LightSlot(1), l2);
+  EXPECT_EQ(scene.AttachLight(l1), 0);  // already attached: keeps its slot
+  EXPECT_EQ(scene.LightSlot(8), nullptr);
+  EXPECT_EQ(scene.LightSlot(-1), nullptr);
+
+  // Six more fill the table; the seventh finds no slot and stays dark.
+  std::vector<TGLBaseSceneObject*> extra;
+  for (int i = 0; i < 7; ++i)
+    extra.push_back(scene.ObjectRoot()->AddChild(std::make_unique<TGLLightSource>("x" + std::to_string(i))));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(scene.LightSlot(2 + i), extra[i]);
+  EXPECT_EQ(scene.AttachLight(static_cast<TGLLightSource*>(extra[6])), -1);
+}
+
+// ---- the program's scene ----
+
+class ProgramScene : public ::testing::Test {
+ protected:
+  void SetUp() override { scene_ = scene_fixture::LoadProgramScene(); }
+  TGLBaseSceneObject* Get(const std::string& name) {
+    TGLBaseSceneObject* o = scene_->FindObject(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o;
+  }
+  std::unique_ptr<TGLScene> scene_;
+};
+
+TEST_F(ProgramScene, TreeHasTheStoredChildOrder) {
+  std::vector<std::string> roots, objects;
+  for (auto& c : scene_->ObjectRoot()->Children()) roots.push_back(c->Name());
+  for (auto& c : Get("Objects")->Children()) objects.push_back(c->Name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"Objects", "GLLightSource1", "GLLightSource2"}));
+  EXPECT_EQ(objects, (std::vector<std::string>{"GLCylinder1", "GLCylinder2", "GLCylinder3", "GLCylinder4",
+                                               "GLCylinder5", "GLCylinder6", "GLCylinder7", "GLCylinder8",
+                                               "GLCylinder9", "panw", "katw", "pisw", "GLTree1", "GLSpaceText1",
+                                               "GLSpaceText2", "GLSphere1", "GLSprite1"}));
+  ASSERT_EQ(scene_->CameraRoot()->Children().size(), 1u);
+  auto* camera = dynamic_cast<TGLCamera*>(scene_->CameraRoot()->Children()[0].get());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->TargetObject(), Get("Objects"));
+  EXPECT_EQ(scene_->LightSlot(0), Get("GLLightSource1"));
+  EXPECT_EQ(scene_->LightSlot(1), Get("GLLightSource2"));
+  EXPECT_EQ(scene_->LightSlot(2), nullptr);
+  EXPECT_FALSE(scene_->IsLoading());
+}
+
+TEST_F(ProgramScene, ObjectsLocalMatrixAndReelFivePosition) {
+  TGLBaseSceneObject* objects = Get("Objects");
+  const TMatrix4f& m = objects->LocalMatrix();
+  const float want[4][4] = {
+      {1.073926f, 0, -0.2380836f, 0}, {0, 1.2f, 0, 0}, {0.2380836f, 0, 1.073926f, 0}, {0, -2, -1, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], want[i][j], 1e-6) << i << "," << j;
+  // The stored turn was only recorded: the stored Direction already holds it.
+  EXPECT_EQ(objects->TurnAngle(), 12.5f);
+  EXPECT_EQ(objects->Direction().x, 0.2164396f);
+  ExpectVec(Get("GLCylinder5")->AbsolutePosition(), 0.4762f, -1.4f, 1.1479f, 1e-4f);
+  EXPECT_EQ(Get("GLCylinder5")->AbsolutePosition().w, 1);
+}
+
+TEST_F(ProgramScene, StartAnglesTurnTheReelsAfterLoading) {
+  int signals = 0;
+  scene_->AddChangeListener([&] { ++signals; });
+  TGLBaseSceneObject* reel = Get("GLCylinder3");
+  reel->AbsoluteMatrix();
+  reel->SetTurnAngle(216);
+  EXPECT_EQ(reel->TurnAngle(), -144);
+  EXPECT_EQ(signals, 1);
+  EXPECT_LT(reel->Direction().z, -0.8f);  // turned well past a quarter
+}
+
+// ---- loading errors and rules ----
+
+TEST(SceneLoading, PositionsEndWithWOne) {
+  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
+  object A: TGLDummyCube
+    Position.Coordinates = (1, 2, 3, 0)
+    object B: TGLCube
+      Position.Coordinates = (0, 0, 1, 5)
+    end
+  end
+end)");
+  EXPECT_EQ(scene->FindObject("A")->Position(), Point(1, 2, 3));
+  EXPECT_EQ(scene->FindObject("B")->Position(), Point(0, 0, 1));
+  ExpectVec(scene->FindObject("B")->AbsolutePosition(), 1, 2, 4);
+}
+
+TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {"object GLScene1: TGLScene\n object Thing1: TGLTeapot\n end\nend", {"Thing1", "TGLTeapot"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Wobble = 3\n end\nend", {"C1", "Wobble"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Slices = 'many'\n end\nend", {"C1", "Slices"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Alignment = caMiddle\n end\nend",
+       {"C1", "Alignment", "caMiddle"}},
+      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n Position.Coordinates = (1, 2)\n end\nend",
+       {"D", "Position.Coordinates"}},
+      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n ObjectsSorting = osSideways\n end\nend",
+       {"D", "ObjectsSorting"}},
+      {"object GLScene1: TGLScene\n object Cam: TGLCamera\n TargetObject = Nowhere\n end\nend",
+       {"Cam", "TargetObject", "Nowhere"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      scene_fixture::LoadSceneText(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const DefinitionError& e) {
+      const std::string what = e.what();
+      for (const std::string& m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
+    }
+  }
+}
+
+// The tree's load-time step reseeds the shared generator with its Seed (0 in
+// the program); a scene without a tree leaves the generator alone.
+TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
+  SharedRandom().seed(12345);
+  SharedRandom().discard(7);
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
+  std::mt19937 expected(12345);
+  expected.discard(7);
+  EXPECT_EQ(SharedRandom()(), expected());
+
+  scene_fixture::LoadProgramScene();
+  std::mt19937 seededWithZero(0);
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
+  std::mt19937 seededWith42(42);
+  EXPECT_EQ(SharedRandom()(), seededWith42());
+}
+
+TEST(SceneLoading, KindParametersAndSetsAreRead) {
+  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
+  object C: TGLCylinder
+    Parts = [cySides, cyTop]
+    Alignment = caBottom
+    Normals = nsFlat
+    NormalDirection = ndInside
+    Loops = 3
+  end
+  object B: TGLCube
+    Parts = []
+    CubeSize = (1, 2, 3)
+  end
+end)");
+  auto* c = dynamic_cast<TGLCylinder*>(scene->FindObject("C"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Parts(), cySides | cyTop);
+  EXPECT_EQ(c->Alignment(), caBottom);
+  EXPECT_EQ(c->Normals(), nsFlat);
+  EXPECT_EQ(c->NormalDirection(), ndInside);
+  EXPECT_EQ(c->Loops(), 3);
+  auto* b = dynamic_cast<TGLCube*>(scene->FindObject("B"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Parts(), 0u);
+  EXPECT_EQ(b->CubeDepth(), 3);
+}

@@ -1,0 +1,908 @@
+// Extruded glyphs and the 3D text, checked on what OpenGL really receives:
+// polygons captured in feedback mode and mapped back to the glyphs' own
+// coordinates, and pixels of rendered pictures.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "scene/definition/Definition.h"
+#include "scene/text/GlyphSet.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/gl/RenderState.h"
+#include "scene/graph/Scene.h"
+#include "scene/objects/SpaceText.h"
+#include "tests/support/OffscreenGL.h"
+
+namespace {
+
+using scene::GlyphSet;
+using scene::GlyphSetKey;
+using scene::TGLSpaceText;
+using testing_support::OffscreenGL;
+
+// DejaVu Sans (the face "Verdana" falls back to) has 2048 design units per em.
+constexpr double kEm = 2048.0;
+constexpr double kUnit = 1.0 / kEm;
+
+GlyphSetKey VerdanaKey(float extrusion = 0.3f) {
+  GlyphSetKey key;
+  key.fontName = "Verdana";
+  key.extrusion = extrusion;
+  return key;
+}
+
+struct Vertex {
+  double x, y, z;
+  float lit;  // red channel after lighting
+};
+
+struct Polygon {
+  std::vector<Vertex> v;
+  enum Kind { Front, Back, Wall } kind = Wall;
+
+  // Twice the signed area of the outline seen from +Z: positive when counter-clockwise.
+  double AreaXY() const {
+    double a = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      const Vertex& p = v[i];
+      const Vertex& q = v[(i + 1) % v.size()];
+      a += p.x * q.y - q.x * p.y;
+    }
+    return a;
+  }
+
+  // Newell's normal: its direction follows the winding (counter-clockwise = toward the viewer).
+  std::array<double, 3> WindingNormal() const {
+    std::array<double, 3> n{0, 0, 0};
+    for (size_t i = 0; i < v.size(); ++i) {
+      const Vertex& a = v[i];
+      const Vertex& b = v[(i + 1) % v.size()];
+      n[0] += (a.y - b.y) * (a.z + b.z);
+      n[1] += (a.z - b.z) * (a.x + b.x);
+      n[2] += (a.x - b.x) * (a.y + b.y);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0)
+      for (double& c : n) c /= len;
+    return n;
+  }
+};
+
+// Lighting used while capturing: one white directional light, nothing else,
+// so a vertex's brightness is max(0, normal . light).
+void LightFrom(float x, float y, float z) {
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  const GLfloat dir[4] = {x, y, z, 0};
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat black[4] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, dir);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
+}
+
+// Runs draw in feedback mode under an orthographic box wide enough for any
+// test text and returns the polygons in the coordinates draw was given.
+// Culling is off so that every face comes back. The view is oblique:
+// feedback drops polygons seen edge-on, as the walls are when seen along Z.
+// The light direction is given in the glyphs' own coordinates.
+std::vector<Polygon> Capture(const std::function<void()>& draw, float extrusion,
+                             std::array<float, 3> light = {0, 0, 1}) {
+  glViewport(0, 0, 256, 256);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-3, 14, -5, 5, -20, 20);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(23, 1, 0, 0);
+  glRotatef(-31, 0, 1, 0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  LightFrom(light[0], light[1], light[2]);
+
+  std::vector<GLfloat> buffer(1 << 22);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  glPushMatrix();
+  draw();
+  glPopMatrix();
+  const GLint count = glRenderMode(GL_RENDER);
+  glDisable(GL_LIGHTING);
+  GLdouble model[16], proj[16];
+  GLint viewport[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, proj);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glLoadIdentity();
+  EXPECT_GE(count, 0) << "feedback buffer overflowed";
+
+  std::vector<Polygon> out;
+  for (GLint i = 0; i < count;) {
+    const auto token = static_cast<GLint>(buffer[i++]);
+    if (token == GL_PASS_THROUGH_TOKEN) {
+      ++i;
+      continue;
+    }
+    if (token != GL_POLYGON_TOKEN) {
+      ADD_FAILURE() << "unexpected feedback token " << token;
+      break;
+    }
+    const int n = static_cast<int>(buffer[i++]);
+    Polygon p;
+    for (int k = 0; k < n; ++k, i += 7) {
+      Vertex v{};
+      gluUnProject(buffer[i], buffer[i + 1], buffer[i + 2], model, proj, viewport, &v.x, &v.y, &v.z);
+      v.lit = buffer[i + 3];
+      p.v.push_back(v);
+    }
+    const bool allFront = std::all_of(p.v.begin(), p.v.end(), [](const Vertex& v) { return std::abs(v.z) < 1e-4; });
+    const bool allBack = std::all_of(p.v.begin(), p.v.end(),
+                                     [&](const Vertex& v) { return std::abs(v.z + extrusion) < 1e-4; });
+    p.kind = extrusion > 0 && allBack ? Polygon::Back : allFront ? Polygon::Front : Polygon::Wall;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+struct Box {
+  double minX = std::numeric_limits<double>::infinity(), minY = minX;
+  double maxX = -minX, maxY = -minX;
+  void Add(const Vertex& v) {
+    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+  }
+};
+
+Box FrontBox(const std::vector<Polygon>& polys) {
+  Box b;
+  for (const Polygon& p : polys)
+    if (p.kind == Polygon::Front)
+      for (const Vertex& v : p.v) b.Add(v);
+  return b;
+}
+
+// Whether (x, y) is covered by the front face.
+bool Covered(const std::vector<Polygon>& polys, double x, double y) {
+  for (const Polygon& p : polys) {
+    if (p.kind != Polygon::Front) continue;
+    // Feedback may hand back triangles or fans; test every fan triangle.
+    for (size_t k = 1; k + 1 < p.v.size(); ++k) {
+      const Vertex &a = p.v[0], &b = p.v[k], &c = p.v[k + 1];
+      const double d1 = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+      const double d2 = (c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x);
+      const double d3 = (a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x);
+      if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+    }
+  }
+  return false;
+}
+
+double Translation(int component) {
+  GLfloat m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  return m[12 + component];
+}
+
+class GlyphSetTest : public ::testing::Test {
+ protected:
+  OffscreenGL gl{256, 256};
+  void SetUp() override { ASSERT_TRUE(gl.ok()) << "no offscreen OpenGL context"; }
+};
+
+// ---- where the font comes from ----
+
+// The program's faces: the 3D text is upright "Verdana", the buttons bold
+// "Tahoma". fonts-dejavu-core, which the set-up installs, has DejaVu Sans in
+// exactly those two weights and nothing slanted.
+TEST(GlyphFont, WindowsFacesFallBackToDejaVuSansInTheirWeight) {
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Verdana", false, "DejaVuSans.ttf"},
+      {"verdana", true, "DejaVuSans-Bold.ttf"},
+      {"TAHOMA", true, "DejaVuSans-Bold.ttf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = GlyphSet::ResolveFontFile(c.name, c.bold, false);
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(std::filesystem::path(file).filename(), c.file);
+  }
+}
+
+// No text of the program is italic, so no slanted face is installed for it.
+// An italic request still gets an outline font of the asked weight: the
+// slanted DejaVu face where fonts-dejavu-extra happens to be there, else the
+// upright one.
+TEST(GlyphFont, ItalicRequestsKeepTheirWeight) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold italic" : "italic");
+    const std::string file = GlyphSet::ResolveFontFile("Tahoma", bold, true);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string name = std::filesystem::path(file).filename().string();
+    EXPECT_EQ(name.rfind("DejaVuSans", 0), 0u) << name;
+    EXPECT_EQ(name.find("Bold") != std::string::npos, bold) << name;
+  }
+}
+
+TEST(GlyphFont, AnyNameGivesAnExistingOutlineFont) {
+  for (const char* name : {"Arial", "No Such Font At All", ""}) {
+    const std::string file = GlyphSet::ResolveFontFile(name, false, false);
+    EXPECT_TRUE(std::filesystem::exists(file)) << name << " -> " << file;
+  }
+}
+
+TEST(GlyphFont, AcquiringWithoutAnOpenGLContextFailsClearly) {
+  // No context is current here: no display lists can be had.
+  EXPECT_THROW(GlyphSet::Acquire(VerdanaKey()), std::runtime_error);
+  EXPECT_EQ(GlyphSet::LiveSetCount(), 0u);
+}
+
+// ---- geometry ----
+
+TEST_F(GlyphSetTest, GlyphsSitOnTheBaselineInEmUnits) {
+  // Outline boxes of DejaVu Sans in design units (xMin, yMin, xMax, yMax).
+  struct Case {
+    const char* text;
+    double xMin, yMin, xMax, yMax;
+  };
+  const Case cases[] = {
+      {"I", 201, 0, 403, 1493},    // cap height
+      {"l", 193, 0, 377, 1556},    // ascender
+      {"O", 115, -29, 1497, 1520}, // round letters overshoot the baseline
+      {".", 219, 0, 430, 254},
+  };
+  auto set = GlyphSet::Acquire(VerdanaKey());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Box b = FrontBox(Capture([&] { set->DrawText(c.text); }, 0.3f));
+    EXPECT_NEAR(b.minX, c.xMin * kUnit, 1.5 * kUnit);
+    EXPECT_NEAR(b.minY, c.yMin * kUnit, 1.5 * kUnit);
+    EXPECT_NEAR(b.maxX, c.xMax * kUnit, 1.5 * kUnit);
+    EXPECT_NEAR(b.maxY, c.yMax * kUnit, 1.5 * kUnit);
+  }
+}
+
+// Front faces at z = 0 facing +Z, back faces at z = -extrusion facing -Z,
+// walls between them facing away from the glyph: by winding (what culling
+// sees) and by normal (what lighting sees).
+// "Arial" comes out here as a face with PostScript outlines (cubic curves,
+// outer contours counter-clockwise), "Verdana" as TrueType (quadratic, clockwise).
+TEST_F(GlyphSetTest, FacesAndWallsPointOutOfTheSolid) {
+  const float extrusion = 0.3f;
+  for (const char* font : {"Verdana", "Arial"})
+  for (const char* text : {"I", "O", "8", "g", "&", "w"}) {
+    SCOPED_TRACE(std::string(font) + " " + text);
+    GlyphSetKey key = VerdanaKey(extrusion);
+    key.fontName = font;
+    auto set = GlyphSet::Acquire(key);
+    const auto fromFront = Capture([&] { set->DrawText(text); }, extrusion, {0, 0, 1});
+    const auto fromBack = Capture([&] { set->DrawText(text); }, extrusion, {0, 0, -1});
+    ASSERT_EQ(fromFront.size(), fromBack.size());
+    int fronts = 0, backs = 0, walls = 0;
+    for (size_t i = 0; i < fromFront.size(); ++i) {
+      const Polygon& p = fromFront[i];
+      const auto n = p.WindingNormal();
+      if (p.kind == Polygon::Front) {
+        ++fronts;
+        EXPECT_GT(p.AreaXY(), -1e-7) << "front triangle wound clockwise";
+        for (size_t k = 0; k < p.v.size(); ++k) {
+          EXPECT_NEAR(p.v[k].lit, 1.0f, 1e-3);
+          EXPECT_NEAR(fromBack[i].v[k].lit, 0.0f, 1e-3);
+        }
+      } else if (p.kind == Polygon::Back) {
+        ++backs;
+        EXPECT_LT(p.AreaXY(), 1e-7) << "back triangle wound counter-clockwise";
+        for (size_t k = 0; k < p.v.size(); ++k) {
+          EXPECT_NEAR(p.v[k].lit, 0.0f, 1e-3);
+          EXPECT_NEAR(fromBack[i].v[k].lit, 1.0f, 1e-3);
+        }
+      } else {
+        ++walls;
+        for (const Vertex& v : p.v) EXPECT_TRUE(std::abs(v.z) < 1e-4 || std::abs(v.z + extrusion) < 1e-4);
+        EXPECT_NEAR(n[2], 0.0, 1e-2);
+      }
+    }
+    EXPECT_GT(fronts, 0);
+    EXPECT_EQ(backs, fronts);
+    EXPECT_GT(walls, 0);
+
+    // Outward: just outside a wall lies no glyph, just inside it does.
+    const auto& polys = fromFront;
+    int checked = 0;
+    for (const Polygon& p : polys) {
+      if (p.kind != Polygon::Wall) continue;
+      const auto n = p.WindingNormal();
+      double mx = 0, my = 0;
+      for (const Vertex& v : p.v) mx += v.x, my += v.y;
+      mx /= p.v.size(), my /= p.v.size();
+      const double step = 3 * kUnit;
+      // Skip walls of chords too short to probe reliably next to a corner.
+      double span = 0;
+      for (const Vertex& v : p.v) span = std::max(span, std::hypot(v.x - mx, v.y - my));
+      if (span < 4 * step) continue;
+      EXPECT_TRUE(Covered(polys, mx - n[0] * step, my - n[1] * step)) << "wall at " << mx << "," << my;
+      EXPECT_FALSE(Covered(polys, mx + n[0] * step, my + n[1] * step)) << "wall at " << mx << "," << my;
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+}
+
+TEST_F(GlyphSetTest, WallNormalsAgreeWithTheirWinding) {
+  const float extrusion = 0.4f;
+  auto set = GlyphSet::Acquire(VerdanaKey(extrusion));
+  for (std::array<float, 3> light : {std::array<float, 3>{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}) {
+    for (const Polygon& p : Capture([&] { set->DrawText("O8s"); }, extrusion, light)) {
+      if (p.kind != Polygon::Wall) continue;
+      const auto n = p.WindingNormal();
+      const double facing = n[0] * light[0] + n[1] * light[1];
+      // Smoothing bends a vertex normal by less than the corner it rounds, so
+      // walls turned clearly toward or away from the light must show it.
+      for (const Vertex& v : p.v) {
+        if (facing > 0.7) {
+          EXPECT_GT(v.lit, 0.3f);
+        } else if (facing < -0.7) {
+          EXPECT_EQ(v.lit, 0.0f);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(GlyphSetTest, WithoutExtrusionOnlyTheFrontFaceIsDrawn) {
+  auto set = GlyphSet::Acquire(VerdanaKey(0));
+  const auto polys = Capture([&] { set->DrawText("O"); }, 0);
+  ASSERT_FALSE(polys.empty());
+  for (const Polygon& p : polys) {
+    EXPECT_EQ(p.kind, Polygon::Front);
+    EXPECT_GT(p.WindingNormal()[2], 0.999);
+  }
+}
+
+TEST_F(GlyphSetTest, RenderedLettersKeepTheirHoles) {
+  // Centres of the counters, in design units, and a point on the stroke.
+  struct Case {
+    const char* text;
+    double holeX, holeY, strokeX, strokeY;
+  };
+  const Case cases[] = {
+      {"O", 806, 745, 180, 745},
+      {"o", 627, 559, 150, 559},
+  };
+  auto set = GlyphSet::Acquire(VerdanaKey(0.3f));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    glViewport(0, 0, 256, 256);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, -0.2, 0.8, -1, 1);  // one em across 256 pixels
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glEnable(GL_CULL_FACE);  // as in the program: back faces culled
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColor3f(1, 1, 1);
+    set->DrawText(c.text);
+    glFinish();
+    auto pixel = [&](double x, double y) {
+      std::uint8_t rgba[4];
+      gl.Pixel(static_cast<int>(x * kUnit * 256), static_cast<int>((y * kUnit + 0.2) * 256), rgba);
+      return rgba[0];
+    };
+    EXPECT_EQ(pixel(c.holeX, c.holeY), 0) << "the counter is filled";
+    EXPECT_EQ(pixel(c.strokeX, c.strokeY), 255) << "the stroke is missing";
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(GlyphSetTest, ChordsStayWithinTheAllowedDeviation) {
+  // Contour edges (the front edges of the walls) at a coarse deviation,
+  // measured against the same outline flattened very finely; quadratic
+  // curves (Verdana's substitute) and cubic ones (Arial's).
+  for (const char* font : {"Verdana", "Arial"}) {
+  SCOPED_TRACE(font);
+  auto edges = [&](float deviation) {
+    GlyphSetKey key = VerdanaKey(0.3f);
+    key.fontName = font;
+    key.allowedDeviation = deviation;
+    auto set = GlyphSet::Acquire(key);
+    std::vector<std::array<double, 4>> out;
+    for (const Polygon& p : Capture([&] { set->DrawText("O"); }, 0.3f)) {
+      if (p.kind != Polygon::Wall) continue;
+      std::vector<const Vertex*> top;
+      for (const Vertex& v : p.v)
+        if (std::abs(v.z) < 1e-4) top.push_back(&v);
+      if (top.size() == 2) out.push_back({top[0]->x, top[0]->y, top[1]->x, top[1]->y});
+    }
+    return out;
+  };
+  const float coarse = 0.01f;
+  const auto rough = edges(coarse);
+  const auto fine = edges(0.00002f);
+  const auto byDefault = edges(0);
+  ASSERT_FALSE(rough.empty());
+  EXPECT_LT(rough.size(), byDefault.size());
+  EXPECT_LT(byDefault.size(), fine.size());
+
+  auto distanceToFine = [&](double x, double y) {
+    double best = std::numeric_limits<double>::infinity();
+    for (const auto& e : fine) {
+      const double dx = e[2] - e[0], dy = e[3] - e[1];
+      const double len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? ((x - e[0]) * dx + (y - e[1]) * dy) / len2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(e[0] + t * dx - x, e[1] + t * dy - y));
+    }
+    return best;
+  };
+  double worst = 0;
+  for (const auto& e : rough)
+    for (double t : {0.25, 0.5, 0.75}) worst = std::max(worst, distanceToFine(e[0] + t * (e[2] - e[0]), e[1] + t * (e[3] - e[1])));
+  EXPECT_LE(worst, coarse * 1.05);
+  EXPECT_GT(worst, coarse * 0.2) << "flattened far finer than asked";
+  }
+}
+
+// ---- advances ----
+
+TEST_F(GlyphSetTest, AdvancesAddUpToTheTextWidth) {
+  // "www.veltranolabs.com" in DejaVu Sans: 23384 design units of advance.
+  const std::string text = "www.veltranolabs.com";
+  auto set = GlyphSet::Acquire(VerdanaKey());
+  EXPECT_NEAR(set->TextWidth(text), 23384 * kUnit, 1e-5);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  set->DrawText(text);
+  EXPECT_NEAR(Translation(0), 23384 * kUnit, 1e-5) << "drawing must leave the origin after the last glyph";
+  EXPECT_EQ(Translation(1), 0);
+  glLoadIdentity();
+
+  // Each glyph starts one advance after the one before: I is 604 units wide.
+  const auto polys = Capture([&] { set->DrawText("II"); }, 0.3f);
+  Box first, second;
+  for (const Polygon& p : polys)
+    if (p.kind == Polygon::Front)
+      for (const Vertex& v : p.v) (v.x < 604 * kUnit ? first : second).Add(v);
+  EXPECT_NEAR(second.minX - first.minX, 604 * kUnit, 1e-4);
+}
+
+TEST_F(GlyphSetTest, CharactersOutsideTheRangeOrFontOnlyTakeTheirPlace) {
+  GlyphSetKey numbers = VerdanaKey();
+  numbers.firstChar = 48, numbers.lastChar = 57;
+  auto set = GlyphSet::Acquire(numbers);
+  const auto digitsOnly = Capture([&] { set->DrawText("11"); }, 0.3f);
+  const auto withLetter = Capture([&] { set->DrawText("1a1"); }, 0.3f);
+  EXPECT_EQ(withLetter.size(), digitsOnly.size()) << "a letter outside 48..57 drew something";
+  EXPECT_NEAR(set->TextWidth("1a1") - set->TextWidth("11"), 1255 * kUnit, 1e-5);  // a's advance
+  const Box b = FrontBox(withLetter);
+  EXPECT_GT(b.maxX, set->TextWidth("1a")) << "the second 1 is not moved past the a";
+
+  // 0x81 is no character of the text's code page: nothing drawn, space kept.
+  auto all = GlyphSet::Acquire(VerdanaKey());
+  EXPECT_TRUE(Capture([&] { all->DrawText("\x81"); }, 0.3f).empty());
+  EXPECT_GT(all->TextWidth("\x81"), 0.0f);
+  glLoadIdentity();
+  all->DrawText("\x81");
+  EXPECT_NEAR(Translation(0), all->TextWidth("\x81"), 1e-6);
+  glLoadIdentity();
+}
+
+TEST_F(GlyphSetTest, CodePageCharactersAboveAsciiHaveTheirShapes) {
+  // 0xE9 is e-acute (Latin-1), 0x80 the euro sign (Windows code page).
+  auto set = GlyphSet::Acquire(VerdanaKey());
+  for (const char* text : {"\xE9", "\x80"}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(text[0])));
+    EXPECT_FALSE(Capture([&] { set->DrawText(text); }, 0.3f).empty());
+  }
+  const Box accent = FrontBox(Capture([&] { set->DrawText("\xE9"); }, 0.3f));
+  EXPECT_GT(accent.maxY, 1200 * kUnit) << "the accent above the e is missing";
+}
+
+// ---- sharing, lifetime, laziness ----
+
+TEST_F(GlyphSetTest, SetsAreSharedByKeyAndReleasedWithTheLastHolder) {
+  const std::size_t before = GlyphSet::LiveSetCount();
+  auto a = GlyphSet::Acquire(VerdanaKey(0.3f));
+  GlyphSetKey lower = VerdanaKey(0.3f);
+  lower.fontName = "VERDANA";
+  EXPECT_EQ(GlyphSet::Acquire(VerdanaKey(0.3f)).get(), a.get());
+  EXPECT_EQ(GlyphSet::Acquire(lower).get(), a.get()) << "font names compare without regard to case";
+
+  GlyphSetKey bold = VerdanaKey(0.3f), deviation = VerdanaKey(0.3f), range = VerdanaKey(0.3f);
+  bold.bold = true;
+  deviation.allowedDeviation = 0.01f;
+  range.firstChar = 32, range.lastChar = 127;
+  for (const GlyphSetKey& other : {VerdanaKey(0.4f), bold, deviation, range}) {
+    auto b = GlyphSet::Acquire(other);
+    EXPECT_NE(b.get(), a.get());
+    EXPECT_EQ(GlyphSet::LiveSetCount(), before + 2);
+  }
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1) << "a set outlived its last holder";
+  a.reset();
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
+}
+
+TEST_F(GlyphSetTest, ReleasingASetFreesItsDisplayLists) {
+  auto listsInUse = [] {
+    int n = 0;
+    for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
+    return n;
+  };
+  const int before = listsInUse();
+  {
+    auto set = GlyphSet::Acquire(VerdanaKey(0.25f));
+    set->Prepare("AB");
+    EXPECT_EQ(listsInUse(), before + 256);
+  }
+  EXPECT_EQ(listsInUse(), before);
+}
+
+TEST_F(GlyphSetTest, GlyphsAreBuiltOnFirstUseOnly) {
+  auto set = GlyphSet::Acquire(VerdanaKey());
+  EXPECT_EQ(set->BuiltGlyphCount(), 0);
+  set->TextWidth("www.veltranolabs.com");
+  EXPECT_EQ(set->BuiltGlyphCount(), 0) << "measuring must not build shapes";
+  set->DrawText("www");
+  EXPECT_EQ(set->BuiltGlyphCount(), 1);
+  set->Prepare("www.veltranolabs.com");
+  EXPECT_EQ(set->BuiltGlyphCount(), 14);  // distinct characters
+  glLoadIdentity();
+}
+
+TEST_F(GlyphSetTest, DrawingIntoAnotherDisplayListEmitsTheGlyphsThere) {
+  auto set = GlyphSet::Acquire(VerdanaKey());
+  const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
+  auto fresh = GlyphSet::Acquire(VerdanaKey(0.3001f));  // nothing built yet
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  fresh->DrawText("Og");
+  glEndList();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "a list was started inside another";
+  EXPECT_EQ(fresh->BuiltGlyphCount(), 0);
+  const auto replayed = Capture([&] { glCallList(list); }, 0.3001f);
+  glDeleteLists(list, 1);
+  ASSERT_EQ(replayed.size(), direct.size());
+  const Box a = FrontBox(direct), b = FrontBox(replayed);
+  EXPECT_NEAR(a.minX, b.minX, 1e-5);
+  EXPECT_NEAR(a.maxX, b.maxX, 1e-5);
+  EXPECT_NEAR(a.minY, b.minY, 1e-5);
+}
+
+// Every byte of the full character range builds: each printable ASCII
+// character at least gets its glyph, and OpenGL reports nothing. (How long it
+// takes is measured in bench/, not here.)
+TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
+  std::string all;
+  for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+  auto set = GlyphSet::Acquire(VerdanaKey(0.35f));
+  set->Prepare(all);
+  EXPECT_GE(set->BuiltGlyphCount(), 95);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---- the 3D text object ----
+
+class SpaceTextTest : public GlyphSetTest {
+ protected:
+  scene::RenderState state;
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+
+  std::unique_ptr<TGLSpaceText> MakeText(const std::string& text, float extrusion = 0.3f) {
+    auto t = std::make_unique<TGLSpaceText>("GLSpaceText2");
+    t->SetFont({"Verdana", 0});
+    t->SetExtrusion(extrusion);
+    t->SetText(text);
+    return t;
+  }
+  std::vector<Polygon> Draw(TGLSpaceText& t) {
+    return Capture([&] { t.DrawShape(rc); }, t.Extrusion());
+  }
+};
+
+TEST_F(SpaceTextTest, SettersNormaliseAndMarkOnlyRealChanges) {
+  TGLSpaceText t("T");
+  t.SetExtrusion(0.3f);
+  t.ClearStructureChanged();
+  t.SetExtrusion(-0.1f);
+  EXPECT_EQ(t.Extrusion(), 0.3f) << "a negative depth must be refused";
+  EXPECT_FALSE(t.StructureChangedMark());
+  t.SetAllowedDeviation(-2);
+  EXPECT_EQ(t.AllowedDeviation(), 0.0f);
+
+  struct Case {
+    const char* what;
+    std::function<void()> same, changed;
+  };
+  const Case cases[] = {
+      {"Text", [&] { t.SetText(t.Text()); }, [&] { t.SetText("x"); }},
+      {"Font", [&] { t.SetFont(t.Font()); }, [&] { t.SetFont({"Verdana", scene::fsBold}); }},
+      {"Extrusion", [&] { t.SetExtrusion(t.Extrusion()); }, [&] { t.SetExtrusion(0.4f); }},
+      {"AllowedDeviation", [&] { t.SetAllowedDeviation(-1); }, [&] { t.SetAllowedDeviation(0.01f); }},
+      {"CharacterRange", [&] { t.SetCharacterRange(t.CharacterRange()); },
+       [&] { t.SetCharacterRange(scene::stcrNumbers); }},
+      {"Adjust", [&] { t.SetAdjust(t.Adjust()); }, [&] { t.SetAdjust({scene::haCenter, scene::vaTop}); }},
+      {"TextHeight", [&] { t.SetTextHeight(t.TextHeight()); }, [&] { t.SetTextHeight(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.ClearStructureChanged();
+    c.same();
+    EXPECT_FALSE(t.StructureChangedMark());
+    c.changed();
+    EXPECT_TRUE(t.StructureChangedMark());
+  }
+}
+
+TEST_F(SpaceTextTest, StoredPropertiesAreLoaded) {
+  const scene::DefNode node = scene::ParseDefinition(
+      "object GLSpaceText2: TGLSpaceText\n"
+      "  Material.BlendingMode = bmModulate\n"
+      "  Extrusion = 0.3\n"
+      "  AllowedDeviation = 0.01\n"
+      "  CharacterRange = stcrAlphaNum\n"
+      "  Font.Charset = GREEK_CHARSET\n"
+      "  Font.Color = clWindowText\n"
+      "  Font.Height = -12\n"
+      "  Font.Name = 'Verdana'\n"
+      "  Font.Style = [fsBold, fsItalic]\n"
+      "  Text = 'www.veltranolabs.com'\n"
+      "end\n");
+  TGLSpaceText t(node.name);
+  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(t.LoadProperty(p.path, p.value, {})) << p.path;
+  EXPECT_EQ(t.Text(), "www.veltranolabs.com");
+  EXPECT_EQ(t.Extrusion(), 0.3f);
+  EXPECT_EQ(t.AllowedDeviation(), 0.01f);
+  EXPECT_EQ(t.CharacterRange(), scene::stcrAlphaNum);
+  EXPECT_EQ(t.Font().Name, "Verdana");
+  EXPECT_EQ(t.Font().Style, scene::fsBold | scene::fsItalic);
+  EXPECT_EQ(t.GetMaterial().BlendingMode, scene::bmModulate);
+
+  scene::DefValue number;
+  number.text = "1";
+  EXPECT_FALSE(t.LoadProperty("Font.Size2", number, {})) << "unknown properties must reach the base";
+  scene::DefValue badRange;
+  badRange.kind = scene::DefValue::Kind::Ident;
+  badRange.text = "stcrSome";
+  EXPECT_THROW(t.LoadProperty("CharacterRange", badRange, {}), scene::DefinitionError);
+}
+
+TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {
+  const std::size_t before = GlyphSet::LiveSetCount();
+  auto t = MakeText("");
+  EXPECT_TRUE(Draw(*t).empty());
+  EXPECT_EQ(t->Glyphs(), nullptr);
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
+}
+
+TEST_F(SpaceTextTest, TheTextIsRecordedOnceAndDrawsItsGlyphs) {
+  auto t = MakeText("Og");
+  GlyphSetKey key = VerdanaKey(0.3f);
+  key.context = state.ContextId();
+  auto set = GlyphSet::Acquire(key);
+  const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
+  const auto first = Draw(*t);
+  const auto again = Draw(*t);
+  EXPECT_EQ(t->Glyphs(), set.get()) << "the text must share the set of its key";
+  EXPECT_EQ(t->ShapeRecordings(), 1);
+  ASSERT_EQ(first.size(), direct.size());
+  EXPECT_EQ(again.size(), first.size());
+  const Box a = FrontBox(direct), b = FrontBox(first);
+  EXPECT_NEAR(a.minX, b.minX, 1e-5);
+  EXPECT_NEAR(a.maxX, b.maxX, 1e-5);
+  EXPECT_NEAR(a.minY, b.minY, 1e-5);
+  EXPECT_NEAR(a.maxY, b.maxY, 1e-5);
+
+  // The text's own origin is back where it was: glyph advances stay inside.
+  glLoadIdentity();
+  t->DrawShape(rc);
+  EXPECT_EQ(Translation(0), 0);
+}
+
+TEST_F(SpaceTextTest, ATextChangeRerecordsWithTheSameGlyphs) {
+  auto t = MakeText("I");
+  Draw(*t);
+  const GlyphSet* set = t->Glyphs();
+  t->SetText("II");
+  const Box b = FrontBox(Draw(*t));
+  EXPECT_EQ(t->Glyphs(), set);
+  EXPECT_EQ(t->ShapeRecordings(), 2);
+  EXPECT_NEAR(b.maxX, (604 + 403) * kUnit, 1e-4) << "the new text was not drawn";
+}
+
+TEST_F(SpaceTextTest, GlyphParametersSwapTheSetAtTheNextDraw) {
+  const std::size_t before = GlyphSet::LiveSetCount();
+  auto t = MakeText("O", 0.3f);
+  Draw(*t);
+  const GlyphSet* first = t->Glyphs();
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1);
+
+  // Going away and back before a draw keeps the set and its glyphs.
+  t->SetExtrusion(0.5f);
+  t->SetExtrusion(0.3f);
+  Draw(*t);
+  EXPECT_EQ(t->Glyphs(), first);
+
+  t->SetExtrusion(0.5f);
+  const auto deeper = Draw(*t);
+  EXPECT_NE(t->Glyphs(), first);
+  EXPECT_EQ(t->Glyphs()->Key().extrusion, 0.5f);
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1) << "the old set must go with its last user";
+  EXPECT_TRUE(std::any_of(deeper.begin(), deeper.end(), [](const Polygon& p) { return p.kind == Polygon::Back; }));
+
+  t->SetFont({"Verdana", scene::fsBold});
+  Draw(*t);
+  EXPECT_TRUE(t->Glyphs()->Key().bold);
+  t->SetCharacterRange(scene::stcrNumbers);
+  EXPECT_TRUE(Draw(*t).empty()) << "O is no digit";
+  EXPECT_EQ(t->Glyphs()->Key().lastChar, 57);
+  t.reset();
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
+}
+
+TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
+  auto listsInUse = [] {
+    int n = 0;
+    for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
+    return n;
+  };
+  auto t = MakeText("O");
+  Draw(*t);
+  const std::size_t sets = GlyphSet::LiveSetCount();
+  const int lists = listsInUse();
+
+  state.Reset();  // as when the view gets a new context
+  const auto polys = Draw(*t);
+  EXPECT_FALSE(polys.empty());
+  EXPECT_EQ(t->ShapeRecordings(), 2);
+  EXPECT_EQ(t->Glyphs()->Key().context, state.ContextId());
+  EXPECT_EQ(GlyphSet::LiveSetCount(), sets);
+  // The old names belong to a context that is gone: deleting them here
+  // would hit whatever the new context keeps under those names.
+  EXPECT_GE(listsInUse(), lists);
+
+  // Released through the scene while the context is current, everything goes.
+  t->ReleaseGLResources();
+  EXPECT_EQ(t->Glyphs(), nullptr);
+  EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
+  EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
+  EXPECT_EQ(t->ShapeRecordings(), 3);
+}
+
+TEST_F(SpaceTextTest, AdjustmentsMoveAndScaleTheLine) {
+  // "II": 1208 units of advance; I reaches 1493 units up.
+  struct Case {
+    const char* what;
+    std::function<void(TGLSpaceText&)> set;
+    double minX, maxX, minY, maxY;  // design units
+  };
+  const Case cases[] = {
+      {"default", [](TGLSpaceText&) {}, 201, 604 + 403, 0, 1493},
+      {"centred", [](TGLSpaceText& t) { t.SetAdjust({scene::haCenter, scene::vaCenter}); },
+       201 - 604, 403, -1493 / 2.0, 1493 / 2.0},
+      {"right, top", [](TGLSpaceText& t) { t.SetAdjust({scene::haRight, scene::vaTop}); },
+       201 - 1208, 403 - 604, -1493, 0},
+      {"aspect 2", [](TGLSpaceText& t) { t.SetAspectRatio(2); }, 402, 2 * (604 + 403), 0, 1493},
+      {"height 2", [](TGLSpaceText& t) { t.SetTextHeight(2); }, 201 * 2 * kEm / 1493,
+       (604 + 403) * 2 * kEm / 1493, 0, 2 * kEm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto t = MakeText("II");
+    c.set(*t);
+    const Box b = FrontBox(Draw(*t));
+    EXPECT_NEAR(b.minX, c.minX * kUnit, 2e-4);
+    EXPECT_NEAR(b.maxX, c.maxX * kUnit, 2e-4);
+    EXPECT_NEAR(b.minY, c.minY * kUnit, 2e-4);
+    EXPECT_NEAR(b.maxY, c.maxY * kUnit, 2e-4);
+  }
+}
+
+TEST_F(SpaceTextTest, HiddenTextsNeverBuildGlyphs) {
+  const std::size_t before = GlyphSet::LiveSetCount();
+  {
+    scene::TGLScene sc;
+    auto* shown = static_cast<TGLSpaceText*>(sc.ObjectRoot()->AddChild(MakeText("www.veltranolabs.com")));
+    auto hiddenText = MakeText("QUARLEN 3D Demo", 0.4f);
+    hiddenText->SetVisible(false);
+    auto* hidden = static_cast<TGLSpaceText*>(sc.ObjectRoot()->AddChild(std::move(hiddenText)));
+    glLoadIdentity();
+    sc.RenderScene(rc);
+    EXPECT_NE(shown->Glyphs(), nullptr);
+    EXPECT_EQ(hidden->Glyphs(), nullptr);
+    EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1);
+    EXPECT_EQ(shown->Glyphs()->BuiltGlyphCount(), 14) << "only the shown text's characters";
+  }
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
+}
+
+TEST(SpaceTextFailure, DrawingWithoutDisplayListsFailsWithAnError) {
+  // No OpenGL context is current: the glyphs cannot be built.
+  scene::RenderState state;
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  TGLSpaceText t("GLSpaceText2");
+  t.SetText("www");
+  try {
+    t.DrawShape(rc);
+    ADD_FAILURE() << "drawing succeeded without glyphs";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Arial"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(t.StructureChangedMark()) << "the next draw must try again";
+}
+
+// ---- a picture to look at ----
+
+// Renders the program's text line lit grey on a dark background. The picture
+// is written as a PPM when QUARLEN_PICTURE_DIR names a directory.
+TEST(GlyphPicture, TextLine) {
+  const std::string text = "www.veltranolabs.com";
+  OffscreenGL picture(1024, 320);
+  ASSERT_TRUE(picture.ok());
+  auto set = GlyphSet::Acquire(VerdanaKey(0.3f));
+  const double width = set->TextWidth(text);
+  glViewport(0, 0, 1024, 320);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(30, 1024.0 / 320.0, 0.5, 100);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(width / 2 - 2.5, 2.5, 8.0, width / 2, 0.35, -0.15, 0, 1, 0);
+  glClearColor(0.05f, 0.05f, 0.1f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glShadeModel(GL_SMOOTH);
+  LightFrom(-0.4f, 0.6f, 1.0f);
+  const GLfloat grey[4] = {0.7f, 0.7f, 0.7f, 1}, dim[4] = {0.2f, 0.2f, 0.2f, 1};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, grey);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
+  glMaterialfv(GL_FRONT, GL_AMBIENT, grey);
+  glEnable(GL_NORMALIZE);
+  set->DrawText(text);
+  glFinish();
+  const auto px = picture.ReadPixels();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+
+  int lit = 0;
+  for (size_t i = 0; i < px.size(); i += 4) lit += px[i] > 60;
+  EXPECT_GT(lit, 1024 * 320 / 20) << "hardly any text on the picture";
+
+  if (const char* dir = std::getenv("QUARLEN_PICTURE_DIR")) {
+    const std::string path = std::string(dir) + "/glyphs_text_line.ppm";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fprintf(f, "P6 1024 320 255\n");
+      for (int y = 319; y >= 0; --y)
+        for (int x = 0; x < 1024; ++x) std::fwrite(&px[(static_cast<size_t>(y) * 1024 + x) * 4], 1, 3, f);
+      std::fclose(f);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// A view surface on an offscreen OpenGL context, counting what the view asks
+// of its window, and the program's own scene seen through it.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scene/graph/Camera.h"
+#include "scene/graph/LightSource.h"
+#include "scene/definition/Definition.h"
+#include "scene/view/SceneBuffer.h"
+#include "scene/loader/SceneLoader.h"
+#include "tests/support/OffscreenGL.h"
+#include "tests/support/ProgramScene.h"
+
+namespace scene_test {
+
+class OffscreenViewSurface : public scene::ViewSurface {
+ public:
+  OffscreenViewSurface(int w, int h) : gl(w, h) {}
+
+  bool MakeCurrent() override {
+    ++makeCurrentCalls;
+    if (refuseMakeCurrent) return false;
+    gl.MakeCurrent();
+    current = true;
+    return true;
+  }
+  // The context stays current so that tests can read OpenGL state after a frame.
+  void DoneCurrent() override {
+    ++doneCurrentCalls;
+    current = false;
+  }
+  void SwapBuffers() override { ++swaps; }
+  int BlueBits() const override { return blueBits; }
+  void Invalidate() override { ++invalidates; }
+
+  testing_support::OffscreenGL gl;
+  bool refuseMakeCurrent = false;
+  bool current = false;
+  int blueBits = 8;
+  int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, invalidates = 0;
+};
+
+using testing_support::LoadProgramScene;
+using testing_support::ProgramSceneNode;
+using testing_support::ProgramViewNode;
+
+// The program's scene seen through its camera at the design size, the view's
+// stored settings applied as the window applies them (before the camera is
+// bound), with the surface's counts cleared after the set-up.
+class ProgramView : public testing::Test {
+ protected:
+  ProgramView() : surface(881, 609), scene(LoadProgramScene()), buffer(&surface) {
+    camera = dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1"));
+    buffer.Resize(881, 609, 1.0);
+    scene::LoadViewSettings(ProgramViewNode(), buffer);
+    buffer.SetCamera(camera);
+    surface.invalidates = 0;
+  }
+  scene::TGLBaseSceneObject* Reel(int k) { return scene->FindObject("GLCylinder" + std::to_string(k)); }
+  scene::TGLLightSource* Light(int k) {
+    return dynamic_cast<scene::TGLLightSource*>(scene->FindObject("GLLightSource" + std::to_string(k)));
+  }
+
+  OffscreenViewSurface surface;
+  std::unique_ptr<scene::TGLScene> scene;
+  scene::TGLSceneBuffer buffer;  // after the scene: it stops listening before the scene goes
+  scene::TGLCamera* camera = nullptr;
+};
+
+}  // namespace scene_test
