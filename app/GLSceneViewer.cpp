@@ -41,17 +41,6 @@ QSurfaceFormat FormatFor(const scene::ContextRequest& r) {
   f.setSwapInterval(r.swapInterval);
   return f;
 }
-
-TShiftState ShiftFrom(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
-  TShiftState s;
-  s.ssShift = mods & Qt::ShiftModifier;
-  s.ssCtrl = mods & Qt::ControlModifier;
-  s.ssAlt = mods & Qt::AltModifier;
-  s.ssLeft = buttons & Qt::LeftButton;
-  s.ssRight = buttons & Qt::RightButton;
-  s.ssMiddle = buttons & Qt::MiddleButton;
-  return s;
-}
 }  // namespace
 
 class ViewWindow : public QWindow, public scene::ViewSurface {
@@ -121,11 +110,10 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       return;
     }
     // Once a frame of this size is on screen, an exposed part (the readout
-    // labels above the view uncover some whenever their text gets shorter)
-    // joins the frame already asked for instead of drawing one of its own:
-    // during a spin these extra frames were one in thirty. The first frame,
-    // and the first after a resize, are drawn at once, so no undrawn view is
-    // ever shown.
+    // labels above the view uncover some whenever their text gets shorter,
+    // about once in thirty frames during a spin) joins the frame already asked
+    // for instead of costing a frame of its own. The first frame, and the first
+    // after a resize, are drawn at once, so no undrawn view is ever shown.
     if (shownSize_ == size()) {
       Invalidate();
       return;
@@ -138,15 +126,10 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) leftCaptured_ = true;
     if (!owner_->OnMouseDown) return;
-    TMouseButton b = mbLeft;
-    if (e->button() == Qt::RightButton)
-      b = mbRight;
-    else if (e->button() == Qt::MiddleButton)
-      b = mbMiddle;
-    else if (e->button() != Qt::LeftButton)
-      return;
+    const std::optional<TMouseButton> b = MouseButtonFrom(e->button());
+    if (!b) return;
     const QPoint p = e->position().toPoint();
-    owner_->OnMouseDown(owner_, b, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+    owner_->OnMouseDown(owner_, *b, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) leftCaptured_ = false;
@@ -158,7 +141,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     // to whatever lies there. (The window system hands them to the view all the
     // same, since it grabs the pointer for any button pressed over a window.)
     if (!owner_->ShowsAt(p) && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
-    if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+    if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
   }
 
  private:

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "app/InputEvents.h"
+
 class QWindow;
 
 namespace scene {
@@ -16,14 +18,6 @@ class TGLSceneBuffer;
 }
 
 namespace app {
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
-struct TShiftState {
-  bool ssShift = false, ssAlt = false, ssCtrl = false;
-  bool ssLeft = false, ssRight = false, ssMiddle = false;
-  bool Empty() const { return !(ssShift || ssAlt || ssCtrl || ssLeft || ssRight || ssMiddle); }
-};
 
 class ViewWindow;
 

@@ -41,39 +41,6 @@ std::uint32_t StartAngleSeed() {
   return static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
-// The 16-bit virtual-key code the key map works with.
-std::uint16_t VirtualKey(const QKeyEvent* e) {
-  const int k = e->key();
-  switch (k) {
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default:
-      if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return static_cast<std::uint16_t>(k);
-      if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<std::uint16_t>(112 + (k - Qt::Key_F1));
-      return 0;
-  }
-}
-
-TShiftState ShiftOf(const QKeyEvent* e) {
-  TShiftState s;
-  s.ssShift = e->modifiers() & Qt::ShiftModifier;
-  s.ssCtrl = e->modifiers() & Qt::ControlModifier;
-  s.ssAlt = e->modifiers() & Qt::AltModifier;
-  return s;
-}
-
 }  // namespace
 
 TForm1* Form1 = nullptr;
@@ -247,8 +214,8 @@ bool TForm1::HandleKey(QKeyEvent* e) {
   }
 
   // Key preview: the window sees the key before the focused control.
-  std::uint16_t vk = VirtualKey(e);
-  FormKeyDown(vk, ShiftOf(e));
+  std::uint16_t vk = VirtualKeyFrom(key);
+  FormKeyDown(vk, ShiftStateFrom(e->modifiers()));
   if (closing_) return true;
 
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -262,10 +229,10 @@ bool TForm1::HandleKey(QKeyEvent* e) {
 
 void TForm1::FormKeyDown(std::uint16_t& key, TShiftState) {
   switch (key) {
-    case 27: CloseDemo(); break;
-    case 37: cameraControls_->LeftKey(); break;
-    case 38: spin_->UpKey(); break;
-    case 40: StartSpin(); break;
+    case interaction::VK_ESCAPE: CloseDemo(); break;
+    case interaction::VK_LEFT: cameraControls_->LeftKey(); break;
+    case interaction::VK_UP: spin_->UpKey(); break;
+    case interaction::VK_DOWN: StartSpin(); break;
     default: break;
   }
 }
@@ -333,28 +300,12 @@ void TForm1::GLSceneViewer1AfterRender(TGLSceneViewer* sender) {
   Label2->adjustSize();
 }
 
-namespace {
-interaction::TShiftState ToInteraction(TShiftState s) {
-  interaction::TShiftState r = 0;
-  if (s.ssShift) r |= interaction::ssShift;
-  if (s.ssAlt) r |= interaction::ssAlt;
-  if (s.ssCtrl) r |= interaction::ssCtrl;
-  if (s.ssLeft) r |= interaction::ssLeft;
-  if (s.ssRight) r |= interaction::ssRight;
-  if (s.ssMiddle) r |= interaction::ssMiddle;
-  return r;
-}
-}  // namespace
-
 void TForm1::GLSceneViewer1MouseDown(TGLSceneViewer*, TMouseButton button, TShiftState shift, int x, int y) {
-  const interaction::TMouseButton b = button == mbLeft    ? interaction::mbLeft
-                                      : button == mbRight ? interaction::mbRight
-                                                          : interaction::mbMiddle;
-  cameraControls_->MouseDown(b, ToInteraction(shift), x, y);
+  cameraControls_->MouseDown(button, shift, x, y);
 }
 
 void TForm1::GLSceneViewer1MouseMove(TGLSceneViewer*, TShiftState shift, int x, int y) {
-  cameraControls_->MouseMove(ToInteraction(shift), x, y);
+  cameraControls_->MouseMove(shift, x, y);
 }
 
 void TForm1::CloseDemo() {

@@ -159,6 +159,241 @@ def plot(table, out):
     return True
 
 
+# ---- the goals: each figure set against its floor and its goal ----
+
+
+def frame_cycle_goals(table):
+    """The full scene's frame cycle against clear + swap at the two large sizes."""
+    goals = []
+    for w, h in ((1280, 1024), (1920, 1080)):
+        full = table.get((w, h, "full", 50))
+        floor = table.get((w, h, "floor", 50))
+        if full and floor:
+            r = ratio(full["cycle_ms"], floor["cycle_ms"])
+            goals.append({
+                "figure": f"main-thread frame cycle, full scene, {w}x{h} (ms)",
+                "measured": full["cycle_ms"], "floor": floor["cycle_ms"], "ratio": r, "goal": "<= 1.25 x floor",
+                "met": r is not None and r <= 1.25,
+            })
+    return goals
+
+
+def spin_goals(spins):
+    return [{
+        "figure": f"wall time of one spin ({s['ticks']} ticks), {s['width']}x{s['height']} (ms)",
+        "measured": s["wall_ms"], "floor": s["floor_spin_ms"], "ratio": s["ratio_to_floor"],
+        "goal": "<= 1.15 x (6501 x max(1 ms, floor frame cycle))", "met": s["ratio_to_floor"] <= 1.15,
+    } for s in spins]
+
+
+def startup_goals(app, bare):
+    """Time to the first frame and peak memory, the demo against a bare window."""
+    if not (app and bare):
+        return []
+    a = median([r["first_frame_ms"] for r in app])
+    b = median([r["first_frame_ms"] for r in bare])
+    am = median([r["vmhwm_kib"] for r in app]) / 1024
+    bm = median([r["vmhwm_kib"] for r in bare]) / 1024
+    return [{
+        "figure": "process start to first frame shown, median (ms)",
+        "measured": a, "floor": b, "ratio": ratio(a, b), "goal": "<= 1.5 x floor",
+        "met": ratio(a, b) is not None and ratio(a, b) <= 1.5,
+    }, {
+        "figure": "peak resident memory (VmHWM), median (MiB)",
+        "measured": am, "floor": bm, "ratio": ratio(am, bm), "difference": am - bm,
+        "goal": "<= floor + 25 MiB", "met": am - bm <= 25,
+    }]
+
+
+def state_call_goals(frame_calls, self_check):
+    """Redundant state calls per steady frame, trusted only once the recording
+    layer has shown it catches repeats."""
+    if not frame_calls:
+        return []
+    worst = max(b.get("redundant_watched", 0) for b in frame_calls)
+    # The zero counts only when the layer saw the program's calls and
+    # caught one deliberate repeat in each watched category.
+    layer_ok = bool(self_check) and all(
+        self_check[0].get(c + "_redundant") == 1 for c in ("enable", "bind", "material", "texenv")) and all(
+        b.get("enable_calls", 0) > 0 and b.get("bind_calls", 0) > 0 for b in frame_calls)
+    return [{
+        "figure": "redundant enable/bind/material/texture-environment calls per steady frame"
+                  + ("" if layer_ok else " (recording layer NOT verified)"),
+        "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0 and layer_ok,
+    }]
+
+
+def pixel_growth_goals(table):
+    """Cost against pixels: the growth from the smallest to the largest size
+    against the growth of the pixels."""
+    sizes = sorted({(w, h) for (w, h, _, _) in table}, key=lambda s: s[0] * s[1])
+    if len(sizes) < 2:
+        return []
+    goals = []
+    lo, hi = sizes[0], sizes[-1]
+    pixel_growth = (hi[0] * hi[1]) / (lo[0] * lo[1])
+    for view, slices in (("full", 50), ("full", 10), ("full", 5), ("floor", 50)):
+        a = table.get((lo[0], lo[1], view, slices))
+        b = table.get((hi[0], hi[1], view, slices))
+        if a and b and a["cycle_ms"]:
+            growth = b["cycle_ms"] / a["cycle_ms"]
+            goals.append({
+                "figure": f"frame cycle growth {lo[0]}x{lo[1]} -> {hi[0]}x{hi[1]}, {view}"
+                          + (f" {slices} slices" if view == "full" else ""),
+                "measured": growth, "floor": pixel_growth, "ratio": growth / pixel_growth,
+                "goal": "no faster than pixels (ratio <= 1)", "met": growth <= pixel_growth,
+            })
+    return goals
+
+
+# ---- frame_cycles.csv ----
+
+
+def write_frame_cycles_csv(table, path):
+    with open(path, "w", newline="") as f:
+        wr = csv.writer(f)
+        wr.writerow(["width", "height", "pixels", "view", "slices", "rounds", "frames", "cycle_ms", "draw_ms",
+                     "finish_ms", "present_ms", "rest_ms", "process_cpu_ms"])
+        for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2], -kv[0][3])):
+            wr.writerow([w, h, w * h, view, slices, v["rounds"], v["frames"]] +
+                        [fmt(v.get(k), 4) for k in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms", "cpu_ms")])
+
+
+# ---- results.md: one section per kind of figure, each a list of lines ----
+
+
+def machine_section(machine, fmt_lines):
+    md = ["# Benchmark results", "",
+          "Written by `bench/run_benchmarks.sh`; every figure is set against a floor measured in the same run.", "",
+          "## Machine", "", "```", machine.strip(), "```", ""]
+    if fmt_lines:
+        md += [f"Pixel format the view got: {fmt_lines[0]['description']}.", ""]
+    return md
+
+
+def goals_section(goals):
+    md = ["## Goals", "", "| figure | measured | floor | ratio | goal | met |", "|---|---|---|---|---|---|"]
+    for g in goals:
+        extra = f" (+{g['difference']:.1f} MiB)" if "difference" in g else ""
+        md.append(f"| {g['figure']} | {fmt(g['measured'])}{extra} | {fmt(g['floor'])} | {fmt(g['ratio'])} | "
+                  f"{g['goal']} | {'yes' if g['met'] else 'no'} |")
+    md.append("")
+    return md
+
+
+def view_choice_section(views):
+    if not views:
+        return []
+    md = ["## The view's implementation (1280x1024, clearing only, continuous redraw)", "",
+          "| candidate | ms per frame (rounds) | mean | process CPU ms per frame |", "|---|---|---|---|"]
+    by = {}
+    for v in views:
+        by.setdefault(v["candidate"], []).append(v)
+    for cand, vs in by.items():
+        md.append(f"| {cand} | {', '.join(fmt(v['ms_per_frame']) for v in vs)} | "
+                  f"{fmt(mean([v['ms_per_frame'] for v in vs]))} | {fmt(mean([v['cpu_ms_per_frame'] for v in vs]))} |")
+    md += ["", "widget: `QOpenGLWidget` composited by the toolkit; native: a `QWindow` with its own context in a "
+           "window container, next frame by a posted event (what the program uses); native-update: the same "
+           "window with `QWindow::requestUpdate()` (the toolkit's throttled update).", ""]
+    return md
+
+
+def frame_cycle_section(table, plotted):
+    if not table:
+        return []
+    md = ["## Frame cycle of the window by size and tessellation", "",
+          "Median over the rounds. draw: glClear to the swap (sending the frame); finish: a glFinish before the "
+          "swap (the software rasteriser completing the frame); present: the swap; rest: the main thread "
+          "between frames (events, labels, ticks).", "",
+          "| size | view | slices | cycle ms | draw | finish | present | rest | vs floor | process CPU ms | CPU vs floor |",
+          "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2] != "floor", -kv[0][3])):
+        fl = table.get((w, h, "floor", 50))
+        md.append(f"| {w}x{h} | {view} | {slices if view == 'full' else '-'} | {fmt(v['cycle_ms'])} | "
+                  f"{fmt(v['draw_ms'])} | {fmt(v['finish_ms'])} | {fmt(v['present_ms'])} | {fmt(v['rest_ms'])} | "
+                  f"{fmt(ratio(v['cycle_ms'], fl['cycle_ms']) if fl else None)} | {fmt(v.get('cpu_ms'))} | "
+                  f"{fmt(ratio(v.get('cpu_ms'), fl.get('cpu_ms')) if fl else None)} |")
+    md.append("")
+    if plotted:
+        md += ["![frame cycle against window pixels](frame_cycle_vs_pixels.png)", ""]
+    return md
+
+
+def spin_section(spins):
+    if not spins:
+        return []
+    md = ["## Spins", "", "| size | wall ms | ticks | frames | ms per tick | frames per tick | floor cycle ms | "
+          "full cycle ms | vs 6501 x floor | vs 6.501 s | process CPU ms per tick |",
+          "|---|---|---|---|---|---|---|---|---|---|---|"]
+    for s in spins:
+        md.append(f"| {s['width']}x{s['height']} | {fmt(s['wall_ms'], 0)} | {s['ticks']} | {s['frames']} | "
+                  f"{fmt(s['ms_per_tick'], 3)} | {fmt(s['frames_per_tick'], 3)} | {fmt(s['floor_cycle_ms'], 3)} | "
+                  f"{fmt(s['full_cycle_ms'], 3)} | {fmt(s['ratio_to_floor'])} | {fmt(s['ratio_to_6501ms'])} | "
+                  f"{fmt(s.get('cpu_ms_per_tick'), 3)} |")
+    md.append("")
+    return md
+
+
+def startup_section(app, bare):
+    if not (app and bare):
+        return []
+    md = ["## Start-up and memory (medians)", "",
+          "| program | runs | to main ms | window built ms | first frame ms | peak at built MiB | "
+          "peak after first frame MiB | peak MiB |", "|---|---|---|---|---|---|---|---|"]
+    for name, rs in (("demo", app), ("bare window", bare)):
+        md.append(f"| {name} | {len(rs)} | {fmt(median([r['main_ms'] for r in rs]), 1)} | "
+                  f"{fmt(median([r['built_ms'] for r in rs]), 1)} | {fmt(median([r['first_frame_ms'] for r in rs]), 1)} | "
+                  f"{fmt(median([r['vmhwm_built_kib'] for r in rs]) / 1024, 1)} | "
+                  f"{fmt(median([r['vmhwm_first_frame_kib'] for r in rs]) / 1024, 1)} | "
+                  f"{fmt(median([r['vmhwm_kib'] for r in rs]) / 1024, 1)} |")
+    md.append("")
+    return md
+
+
+def first_frame_section(first):
+    if not first:
+        return []
+    md = ["## First frame of a fresh context, offscreen 1280x1024", "",
+          "| objects drawn | first frame ms | of it: rescale ms (calls) | of it: upload + mipmaps ms (calls) "
+          "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
+          "|---|---|---|---|---|---|---|"]
+    for r in first:
+        what = r["what"] + (" (what-if: mipmaps built on the CPU)" if r.get("mipmaps", "renderer") != "renderer" else "")
+        md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
+                  f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
+                  f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")
+    md.append("")
+    return md
+
+
+def scene_frame_section(scene):
+    if not scene:
+        return []
+    md = ["## Scene frame without a window (offscreen, glFinish per frame)", "",
+          "| benchmark | ms per frame (wall) |", "|---|---|"]
+    for b in scene:
+        md.append(f"| {b['name']} | {fmt(b['real_time'], 3)} |")
+    md.append("")
+    return md
+
+
+def state_calls_section(frame_calls):
+    if not frame_calls:
+        return []
+    cats = ["enable", "bind", "material", "texenv", "other_state"]
+    md = ["## OpenGL state calls per frame (recording layer, offscreen)", "",
+          "| frame | " + " | ".join(f"{c} calls / redundant" for c in cats) + " | record's own check |",
+          "|---|" + "---|" * (len(cats) + 1)]
+    for b in frame_calls:
+        md.append(f"| {b['name'].split('/')[1]} | " + " | ".join(
+            f"{fmt(b.get(c + '_calls'), 0)} / {fmt(b.get(c + '_redundant'), 0)}" for c in cats) +
+            f" | {fmt(b.get('record_redundant'), 0)} |")
+    md += ["", "other_state: the per-frame state and the light settings that every frame sets again "
+           "(light model, depth function, hint, shade model, light colours and attenuations); positions are "
+           "not compared.", ""]
+    return md
+
+
 def main():
     results = Path(sys.argv[1])
     raw = results / "raw"
@@ -173,193 +408,24 @@ def main():
     scene = gbench(raw / "scene_frame.json")
 
     table = frame_cycle_table(cycles)
-    goals = []
-
-    # Frame cycle of the full scene against clear + swap.
-    for w, h in ((1280, 1024), (1920, 1080)):
-        full = table.get((w, h, "full", 50))
-        floor = table.get((w, h, "floor", 50))
-        if full and floor:
-            r = ratio(full["cycle_ms"], floor["cycle_ms"])
-            goals.append({
-                "figure": f"main-thread frame cycle, full scene, {w}x{h} (ms)",
-                "measured": full["cycle_ms"], "floor": floor["cycle_ms"], "ratio": r, "goal": "<= 1.25 x floor",
-                "met": r is not None and r <= 1.25,
-            })
-
-    # Spins.
-    for s in spins:
-        goals.append({
-            "figure": f"wall time of one spin ({s['ticks']} ticks), {s['width']}x{s['height']} (ms)",
-            "measured": s["wall_ms"], "floor": s["floor_spin_ms"], "ratio": s["ratio_to_floor"],
-            "goal": "<= 1.15 x (6501 x max(1 ms, floor frame cycle))", "met": s["ratio_to_floor"] <= 1.15,
-        })
-
-    # Start-up and memory.
     app = [r for r in startup if r.get("program") == "app"]
     bare = [r for r in startup if r.get("program") == "floor"]
-    if app and bare:
-        a = median([r["first_frame_ms"] for r in app])
-        b = median([r["first_frame_ms"] for r in bare])
-        goals.append({
-            "figure": "process start to first frame shown, median (ms)",
-            "measured": a, "floor": b, "ratio": ratio(a, b), "goal": "<= 1.5 x floor",
-            "met": ratio(a, b) is not None and ratio(a, b) <= 1.5,
-        })
-        am = median([r["vmhwm_kib"] for r in app]) / 1024
-        bm = median([r["vmhwm_kib"] for r in bare]) / 1024
-        goals.append({
-            "figure": "peak resident memory (VmHWM), median (MiB)",
-            "measured": am, "floor": bm, "ratio": ratio(am, bm), "difference": am - bm,
-            "goal": "<= floor + 25 MiB", "met": am - bm <= 25,
-        })
-
-    # Redundant state calls.
     self_check = [b for b in calls if b["name"].startswith("BM_LayerCatchesRepeats")]
-    calls = [b for b in calls if b["name"].startswith("BM_FrameCalls")]
-    if calls:
-        worst = max(b.get("redundant_watched", 0) for b in calls)
-        # The zero counts only when the layer saw the program's calls and
-        # caught one deliberate repeat in each watched category.
-        layer_ok = bool(self_check) and all(
-            self_check[0].get(c + "_redundant") == 1 for c in ("enable", "bind", "material", "texenv")) and all(
-            b.get("enable_calls", 0) > 0 and b.get("bind_calls", 0) > 0 for b in calls)
-        goals.append({
-            "figure": "redundant enable/bind/material/texture-environment calls per steady frame"
-                      + ("" if layer_ok else " (recording layer NOT verified)"),
-            "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0 and layer_ok,
-        })
+    frame_calls = [b for b in calls if b["name"].startswith("BM_FrameCalls")]
 
-    # Cost against pixels: the growth from the smallest to the largest size
-    # against the growth of the pixels.
-    sizes = sorted({(w, h) for (w, h, _, _) in table}, key=lambda s: s[0] * s[1])
-    if len(sizes) >= 2:
-        lo, hi = sizes[0], sizes[-1]
-        pixel_growth = (hi[0] * hi[1]) / (lo[0] * lo[1])
-        for view, slices in (("full", 50), ("full", 10), ("full", 5), ("floor", 50)):
-            a = table.get((lo[0], lo[1], view, slices))
-            b = table.get((hi[0], hi[1], view, slices))
-            if a and b and a["cycle_ms"]:
-                growth = b["cycle_ms"] / a["cycle_ms"]
-                goals.append({
-                    "figure": f"frame cycle growth {lo[0]}x{lo[1]} -> {hi[0]}x{hi[1]}, {view}"
-                              + (f" {slices} slices" if view == "full" else ""),
-                    "measured": growth, "floor": pixel_growth, "ratio": growth / pixel_growth,
-                    "goal": "no faster than pixels (ratio <= 1)", "met": growth <= pixel_growth,
-                })
+    goals = (frame_cycle_goals(table) + spin_goals(spins) + startup_goals(app, bare)
+             + state_call_goals(frame_calls, self_check) + pixel_growth_goals(table))
 
     plotted = plot(table, results / "frame_cycle_vs_pixels.png")
-
-    with open(results / "frame_cycles.csv", "w", newline="") as f:
-        wr = csv.writer(f)
-        wr.writerow(["width", "height", "pixels", "view", "slices", "rounds", "frames", "cycle_ms", "draw_ms",
-                     "finish_ms", "present_ms", "rest_ms", "process_cpu_ms"])
-        for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2], -kv[0][3])):
-            wr.writerow([w, h, w * h, view, slices, v["rounds"], v["frames"]] +
-                        [fmt(v.get(k), 4) for k in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms", "cpu_ms")])
+    write_frame_cycles_csv(table, results / "frame_cycles.csv")
 
     summary = {"machine": machine, "format": fmt_lines[0]["description"] if fmt_lines else None, "goals": goals,
                "view_choice": views, "spins": spins, "startup": startup, "first_frame": first}
     (results / "summary.json").write_text(json.dumps(summary, indent=2) + "\n")
 
-    # ---- results.md ----
-    md = ["# Benchmark results", "",
-          "Written by `bench/run_benchmarks.sh`; every figure is set against a floor measured in the same run.", "",
-          "## Machine", "", "```", machine.strip(), "```", ""]
-    if fmt_lines:
-        md += [f"Pixel format the view got: {fmt_lines[0]['description']}.", ""]
-    md += ["## Goals", "", "| figure | measured | floor | ratio | goal | met |", "|---|---|---|---|---|---|"]
-    for g in goals:
-        extra = f" (+{g['difference']:.1f} MiB)" if "difference" in g else ""
-        md.append(f"| {g['figure']} | {fmt(g['measured'])}{extra} | {fmt(g['floor'])} | {fmt(g['ratio'])} | "
-                  f"{g['goal']} | {'yes' if g['met'] else 'no'} |")
-    md.append("")
-
-    if views:
-        md += ["## The view's implementation (1280x1024, clearing only, continuous redraw)", "",
-               "| candidate | ms per frame (rounds) | mean | process CPU ms per frame |", "|---|---|---|---|"]
-        by = {}
-        for v in views:
-            by.setdefault(v["candidate"], []).append(v)
-        for cand, vs in by.items():
-            md.append(f"| {cand} | {', '.join(fmt(v['ms_per_frame']) for v in vs)} | "
-                      f"{fmt(mean([v['ms_per_frame'] for v in vs]))} | {fmt(mean([v['cpu_ms_per_frame'] for v in vs]))} |")
-        md += ["", "widget: `QOpenGLWidget` composited by the toolkit; native: a `QWindow` with its own context in a "
-               "window container, next frame by a posted event (what the program uses); native-update: the same "
-               "window with `QWindow::requestUpdate()` (the toolkit's throttled update).", ""]
-
-    if table:
-        md += ["## Frame cycle of the window by size and tessellation", "",
-               "Median over the rounds. draw: glClear to the swap (sending the frame); finish: a glFinish before the "
-               "swap (the software rasteriser completing the frame); present: the swap; rest: the main thread "
-               "between frames (events, labels, ticks).", "",
-               "| size | view | slices | cycle ms | draw | finish | present | rest | vs floor | process CPU ms | CPU vs floor |",
-               "|---|---|---|---|---|---|---|---|---|---|---|"]
-        for (w, h, view, slices), v in sorted(table.items(), key=lambda kv: (kv[0][0] * kv[0][1], kv[0][2] != "floor", -kv[0][3])):
-            fl = table.get((w, h, "floor", 50))
-            md.append(f"| {w}x{h} | {view} | {slices if view == 'full' else '-'} | {fmt(v['cycle_ms'])} | "
-                      f"{fmt(v['draw_ms'])} | {fmt(v['finish_ms'])} | {fmt(v['present_ms'])} | {fmt(v['rest_ms'])} | "
-                      f"{fmt(ratio(v['cycle_ms'], fl['cycle_ms']) if fl else None)} | {fmt(v.get('cpu_ms'))} | "
-                      f"{fmt(ratio(v.get('cpu_ms'), fl.get('cpu_ms')) if fl else None)} |")
-        md.append("")
-        if plotted:
-            md += ["![frame cycle against window pixels](frame_cycle_vs_pixels.png)", ""]
-
-    if spins:
-        md += ["## Spins", "", "| size | wall ms | ticks | frames | ms per tick | frames per tick | floor cycle ms | "
-               "full cycle ms | vs 6501 x floor | vs 6.501 s | process CPU ms per tick |",
-               "|---|---|---|---|---|---|---|---|---|---|---|"]
-        for s in spins:
-            md.append(f"| {s['width']}x{s['height']} | {fmt(s['wall_ms'], 0)} | {s['ticks']} | {s['frames']} | "
-                      f"{fmt(s['ms_per_tick'], 3)} | {fmt(s['frames_per_tick'], 3)} | {fmt(s['floor_cycle_ms'], 3)} | "
-                      f"{fmt(s['full_cycle_ms'], 3)} | {fmt(s['ratio_to_floor'])} | {fmt(s['ratio_to_6501ms'])} | "
-                      f"{fmt(s.get('cpu_ms_per_tick'), 3)} |")
-        md.append("")
-
-    if app and bare:
-        md += ["## Start-up and memory (medians)", "",
-               "| program | runs | to main ms | window built ms | first frame ms | peak at built MiB | "
-               "peak after first frame MiB | peak MiB |", "|---|---|---|---|---|---|---|---|"]
-        for name, rs in (("demo", app), ("bare window", bare)):
-            md.append(f"| {name} | {len(rs)} | {fmt(median([r['main_ms'] for r in rs]), 1)} | "
-                      f"{fmt(median([r['built_ms'] for r in rs]), 1)} | {fmt(median([r['first_frame_ms'] for r in rs]), 1)} | "
-                      f"{fmt(median([r['vmhwm_built_kib'] for r in rs]) / 1024, 1)} | "
-                      f"{fmt(median([r['vmhwm_first_frame_kib'] for r in rs]) / 1024, 1)} | "
-                      f"{fmt(median([r['vmhwm_kib'] for r in rs]) / 1024, 1)} |")
-        md.append("")
-
-    if first:
-        md += ["## First frame of a fresh context, offscreen 1280x1024", "",
-               "| objects drawn | first frame ms | of it: rescale ms (calls) | of it: upload + mipmaps ms (calls) "
-               "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
-               "|---|---|---|---|---|---|---|"]
-        for r in first:
-            what = r["what"] + (" (what-if: mipmaps built on the CPU)" if r.get("mipmaps", "renderer") != "renderer" else "")
-            md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
-                      f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
-                      f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")
-        md.append("")
-
-    if scene:
-        md += ["## Scene frame without a window (offscreen, glFinish per frame)", "",
-               "| benchmark | ms per frame (wall) |", "|---|---|"]
-        for b in scene:
-            md.append(f"| {b['name']} | {fmt(b['real_time'], 3)} |")
-        md.append("")
-
-    if calls:
-        cats = ["enable", "bind", "material", "texenv", "other_state"]
-        md += ["## OpenGL state calls per frame (recording layer, offscreen)", "",
-               "| frame | " + " | ".join(f"{c} calls / redundant" for c in cats) + " | record's own check |",
-               "|---|" + "---|" * (len(cats) + 1)]
-        for b in calls:
-            md.append(f"| {b['name'].split('/')[1]} | " + " | ".join(
-                f"{fmt(b.get(c + '_calls'), 0)} / {fmt(b.get(c + '_redundant'), 0)}" for c in cats) +
-                f" | {fmt(b.get('record_redundant'), 0)} |")
-        md += ["", "other_state: the per-frame state and the light settings that every frame sets again "
-               "(light model, depth function, hint, shade model, light colours and attenuations); positions are "
-               "not compared.", ""]
-
+    md = (machine_section(machine, fmt_lines) + goals_section(goals) + view_choice_section(views)
+          + frame_cycle_section(table, plotted) + spin_section(spins) + startup_section(app, bare)
+          + first_frame_section(first) + scene_frame_section(scene) + state_calls_section(frame_calls))
     (results / "results.md").write_text("\n".join(md) + "\n")
     for g in goals:
         print(f"{'met ' if g['met'] else 'MISS'}  {g['figure']}: {fmt(g['measured'])} vs {fmt(g['floor'])}"

@@ -11,7 +11,8 @@ using scene::TVector4f;
 
 namespace {
 
-// Degrees to radians as a 32-bit float, as the orbit has always used it.
+// Degrees to radians as a 32-bit float (pi/180 rounded once), like every other
+// step of the orbit, which computes in float.
 constexpr float kDegToRad = 0.017453292f;
 // The polar angle is kept 0.025 rad away from both poles (pi - 0.025 as a float),
 // so the camera never sits on the up axis, where its heading would be undefined.

@@ -2,8 +2,9 @@
 // Moving the camera: orbiting around its target by mouse drags and the Left key,
 // and zooming along the world z axis by steps ("zoom -", "zoom +") or in smooth
 // runs driven by two message timers ("zoom back", "zoom front").
-#include <cstdint>
 #include <functional>
+
+#include "interaction/Input.h"
 
 namespace scene {
 class TGLCamera;
@@ -17,19 +18,6 @@ namespace interaction {
 // 0.025 rad away from either pole at every call. Ends in one write of Position.
 void OrbitAroundTarget(scene::TGLCamera& camera, float pitchDelta, float turnDelta);
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
-// Keys and buttons held during a mouse event; any of them makes a move orbit.
-enum TShiftStateFlag : std::uint8_t {
-  ssShift = 1 << 0,
-  ssAlt = 1 << 1,
-  ssCtrl = 1 << 2,
-  ssLeft = 1 << 3,
-  ssRight = 1 << 4,
-  ssMiddle = 1 << 5,
-};
-using TShiftState = std::uint8_t;  // a set of TShiftStateFlag
-
 // One of the window's message timers, seen by the smooth zoom.
 struct ZoomTimer {
   std::function<bool()> enabled;
@@ -40,7 +28,8 @@ class CameraControls {
  public:
   CameraControls(scene::TGLCamera& camera, ZoomTimer zoomBack, ZoomTimer zoomFront);
 
-  // Mouse over the view, in view pixels.
+  // Mouse over the view, in view pixels. A move orbits while any key or button
+  // of TShiftState is held, and always records the point.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseMove(TShiftState shift, int x, int y);
   // The Left arrow when it reaches the key map.

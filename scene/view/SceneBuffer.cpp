@@ -268,20 +268,9 @@ bool TGLSceneBuffer::Render() {
   invalidatePending_ = false;
   if (!surface_ || deviceWidth_ <= 0 || deviceHeight_ <= 0) return false;
 
-  // The camera's matrices are brought up to date, so that its next Position
-  // write signals again; the view listens to the scene from its first frame.
-  TGLScene* scene = camera_ ? camera_->Scene() : nullptr;
-  if (camera_) camera_->AbsoluteMatrix();
-  RegisterWithScene(scene);
+  TGLScene* scene = SceneToDraw();
 
   FrameScope frame(rendering_, *surface_);
-  // A failed frame is wound up before it is reported, so that a report shown
-  // in a modal dialog finds the view ready to paint again.
-  auto fail = [&](const std::string& message) {
-    frame.End();
-    ReportError(message);
-    return false;
-  };
   // A context that cannot be made current (its window is being hidden or
   // destroyed, as when the program closes) ends the frame without a word,
   // like a view that has no context: a report here would open a modal box
@@ -293,6 +282,29 @@ bool TGLSceneBuffer::Render() {
   }
   frame.SetCurrent();
 
+  if (std::optional<std::string> error = DrawFrame(scene)) {
+    // A failed frame is wound up before it is reported, so that a report shown
+    // in a modal dialog finds the view ready to paint again.
+    frame.End();
+    RecordFrameError(*error);
+    return false;
+  }
+  frame.Release();
+  lastReported_.clear();
+  if (AfterRender) AfterRender();
+  return true;
+}
+
+TGLScene* TGLSceneBuffer::SceneToDraw() {
+  // The camera's matrices are brought up to date, so that its next Position
+  // write signals again; the view listens to the scene from its first frame.
+  TGLScene* scene = camera_ ? camera_->Scene() : nullptr;
+  if (camera_) camera_->AbsoluteMatrix();
+  RegisterWithScene(scene);
+  return scene;
+}
+
+std::optional<std::string> TGLSceneBuffer::DrawFrame(TGLScene* scene) {
   if (frameCount_ == 0) firstFrameTime_ = counter_();
 
   DiscardGLErrors();
@@ -302,8 +314,18 @@ bool TGLSceneBuffer::Render() {
   const TColor4f& bg = backgroundColor_;
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (std::optional<std::string> e = PendingGLError()) return fail(*e);
+  if (std::optional<std::string> e = PendingGLError()) return e;
 
+  DrawScene(scene);
+  if (std::optional<std::string> e = PendingGLError()) return e;
+  state_.EndFrame();
+
+  surface_->SwapBuffers();
+  CountFrame();
+  return PendingGLError();
+}
+
+void TGLSceneBuffer::DrawScene(TGLScene* scene) {
   if (camera_) {
     SetupProjection();
     SetupViewpoint();
@@ -317,33 +339,24 @@ bool TGLSceneBuffer::Render() {
     RenderContext rc{state_, camera_->AbsolutePosition(), camera_->DepthOfView(), faceCulling_};
     scene->RenderScene(rc);
   }
-  if (std::optional<std::string> e = PendingGLError()) return fail(*e);
-  state_.EndFrame();
+}
 
-  surface_->SwapBuffers();
-
+void TGLSceneBuffer::CountFrame() {
   // frame count is a signed 32-bit figure; it stops at its largest value
   // rather than wrapping into negative rates.
   if (frameCount_ < std::numeric_limits<std::int32_t>::max()) ++frameCount_;
   const std::int64_t t1 = counter_();
   const std::int64_t elapsed = t1 - firstFrameTime_;
-  if (elapsed > 0) {
-    // Frames times counts per second as one 64-bit integer, then a floating
-    // quotient in extended precision stored as the 32-bit figure. (A clock so
-    // fast that the product leaves 64 bits gets an extended-precision product.)
-    std::int64_t product = 0;
-    const long double numerator =
-        __builtin_mul_overflow(static_cast<std::int64_t>(frameCount_), frequency_, &product)
-            ? static_cast<long double>(frameCount_) * static_cast<long double>(frequency_)
-            : static_cast<long double>(product);
-    frameRate_ = static_cast<float>(numerator / static_cast<long double>(elapsed));
-  }
-  if (std::optional<std::string> e = PendingGLError()) return fail(*e);
-
-  frame.Release();
-  lastReported_.clear();
-  if (AfterRender) AfterRender();
-  return true;
+  if (elapsed <= 0) return;
+  // Frames times counts per second as one 64-bit integer, then a floating
+  // quotient in extended precision stored as the 32-bit figure. (A clock so
+  // fast that the product leaves 64 bits gets an extended-precision product.)
+  std::int64_t product = 0;
+  const long double numerator =
+      __builtin_mul_overflow(static_cast<std::int64_t>(frameCount_), frequency_, &product)
+          ? static_cast<long double>(frameCount_) * static_cast<long double>(frequency_)
+          : static_cast<long double>(product);
+  frameRate_ = static_cast<float>(numerator / static_cast<long double>(elapsed));
 }
 
 void TGLSceneBuffer::ApplyFrameState() {
@@ -437,7 +450,7 @@ std::optional<std::string> TGLSceneBuffer::PendingGLError() {
   return std::string(reinterpret_cast<const char*>(text));
 }
 
-void TGLSceneBuffer::ReportError(const std::string& message) {
+void TGLSceneBuffer::RecordFrameError(const std::string& message) {
   lastError_ = message;
   if (message == lastReported_) return;
   lastReported_ = message;

@@ -149,13 +149,26 @@ class TGLSceneBuffer {
   void RequestFrame();
   void OnSceneChanged();
   void RegisterWithScene(TGLScene* scene);
+  // The camera's scene (null without a camera or scene), its matrices up to
+  // date and the view listening to it.
+  TGLScene* SceneToDraw();
+  // The frame's OpenGL work in the current context, from the frame state to
+  // the swap and the frame statistics. Returns the first OpenGL error that
+  // ended it, nothing when the frame completed.
+  std::optional<std::string> DrawFrame(TGLScene* scene);
+  // Projection, viewpoint, lights and fog, then the scene's objects.
+  void DrawScene(TGLScene* scene);
+  // Counts a swapped frame and updates FrameRate.
+  void CountFrame();
   void ApplyFrameState();
   void SetupProjection();
   void SetupViewpoint();
   void SetupLights(TGLScene* scene);
   // GLU's text for the first pending OpenGL error (the rest are discarded).
   std::optional<std::string> PendingGLError();
-  void ReportError(const std::string& message);
+  // Keeps the message as LastError and raises OnError with it, unless the
+  // same message was raised since the last completed frame.
+  void RecordFrameError(const std::string& message);
 
   ViewSurface* surface_ = nullptr;
   int deviceWidth_ = 0, deviceHeight_ = 0;

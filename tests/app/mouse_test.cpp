@@ -1,4 +1,6 @@
 // Dragging over the 3D view orbits the camera around the reels.
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -90,6 +92,32 @@ TEST_F(WindowTest, OnlyTheLeftButtonKeepsOrbitingOutsideTheView) {
       EXPECT_NEAR(Heading(form->GLCamera1->Position()), heading - 20, 1e-3);
     }
     QTest::mouseRelease(view, c.button, Qt::NoModifier, QPoint(130, 100));
+  }
+}
+
+TEST_F(WindowTest, AModifierKeyHeldWhileMovingOrbitsWithoutAButton) {
+  const struct {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+  } cases[] = {
+      {"shift", Qt::ShiftModifier},
+      {"ctrl", Qt::ControlModifier},
+      {"alt", Qt::AltModifier},
+  };
+  QWindow* view = form->GLSceneViewer1->NativeWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->GLCamera1->SetPosition({2, 1.2f, 9, 1});
+    // Sent straight to the view: the toolkit drops a synthetic move to the
+    // point it last saw, which would leave the start unrecorded.
+    auto moveTo = [view](QPointF to, Qt::KeyboardModifiers modifiers) {
+      QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::NoButton, modifiers);
+      QCoreApplication::sendEvent(view, &move);
+    };
+    moveTo(QPointF(100, 100), Qt::NoModifier);
+    const double heading = Heading(form->GLCamera1->Position());
+    moveTo(QPointF(110, 100), c.modifiers);  // 10 pixels right: 10 degrees of turn
+    EXPECT_NEAR(Heading(form->GLCamera1->Position()), heading - 10, 1e-3);
   }
 }
 
