@@ -66,7 +66,7 @@ bool ApplyFontProperty(FontSpec& f, const std::string& owner, const DefProperty&
   const DefValue& v = p.value;
   if (p.path == "Font.Name") f.name = v.text;
   else if (p.path == "Font.Height") f.height = v.AsInt();
-  else if (p.path == "Font.Style") f.bold = (scene::SetValue(owner, p.path, v, scene::kFontStyles) & scene::fsBold) != 0;
+  else if (p.path == "Font.Style") f.bold = scene::SetValue(owner, p.path, v, scene::kFontStyles) & scene::fsBold;
   else if (p.path == "Font.Color") f.color = ColorValue(owner, p.path, v);
   else if (p.path == "Font.Charset") {
     // The character set only picks a code page; the toolkit's text is Unicode.

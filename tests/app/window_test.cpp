@@ -277,7 +277,8 @@ TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
   // Every font style and window colour the window knows is taken.
   const std::string buttonFont = "Font.Height = -12\n    Font.Name = 'Tahoma'\n    Font.Style = ";
   app::TForm1 form(DefinitionWith("Font.Color = clWindowText\n    " + buttonFont + "[fsBold]",
-                                  "Font.Color = clNavy\n    " + buttonFont + "[fsBold, fsItalic, fsUnderline, fsStrikeOut]"));
+                                  "Font.Color = clNavy\n    " + buttonFont +
+                                      "[fsBold, fsItalic, fsUnderline, fsStrikeOut]"));
   EXPECT_TRUE(form.Button1->font().bold());
   EXPECT_EQ(form.Button1->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
 }
