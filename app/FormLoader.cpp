@@ -3,15 +3,20 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/Anchors.h"
 #include "app/Application.h"
 #include "app/Unit1.h"
 #include "app/definition/WindowDefinition.h"
 #include "assets/Pictures.h"
+#include "scene/definition/PropertyValues.h"
 #include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
 
@@ -25,31 +30,45 @@ const scene::DefNode& WindowDefinition() {
 namespace {
 
 using scene::DefNode;
+using scene::DefProperty;
 using scene::DefValue;
 using scene::DefinitionError;
 
-QColor NamedColor(const std::string& name) {
-  if (name == "clNavy") return QColor(0, 0, 128);
-  if (name == "clGreen") return QColor(0, 128, 0);
-  if (name == "clWhite") return QColor(255, 255, 255);
-  if (name == "clBlack" || name == "clWindowText") return QColor(0, 0, 0);
-  if (name == "clBtnFace") return QColor(240, 240, 240);
-  throw DefinitionError("unknown colour " + name);
+constexpr std::pair<const char*, unsigned> kAnchors[] = {
+    {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+
+constexpr std::pair<const char*, interaction::TThreadPriority> kThreadPriorities[] = {
+    {"tpIdle", interaction::tpIdle},       {"tpLowest", interaction::tpLowest},
+    {"tpLower", interaction::tpLower},     {"tpNormal", interaction::tpNormal},
+    {"tpHigher", interaction::tpHigher},   {"tpHighest", interaction::tpHighest},
+    {"tpTimeCritical", interaction::tpTimeCritical},
+};
+
+QColor ColorValue(const std::string& owner, const std::string& path, const DefValue& v) {
+  const scene::ColorBytes c = scene::IdentValue(owner, path, v, scene::kWindowColorNames);
+  return QColor(c.red, c.green, c.blue);
+}
+
+void SetBackground(QWidget* w, const QColor& color) {
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, color);
+  w->setPalette(pal);
 }
 
 struct FontSpec {
   std::string name = "MS Sans Serif";
   int height = -11;
   bool bold = false;
-  std::string color = "clWindowText";
+  QColor color = QColor(0, 0, 0);  // clWindowText
 };
 
-bool ApplyFontProperty(FontSpec& f, const std::string& path, const DefValue& v) {
-  if (path == "Font.Name") f.name = v.text;
-  else if (path == "Font.Height") f.height = v.AsInt();
-  else if (path == "Font.Style") f.bold = v.HasMember("fsBold");
-  else if (path == "Font.Color") f.color = v.text;
-  else if (path == "Font.Charset") {
+bool ApplyFontProperty(FontSpec& f, const std::string& owner, const DefProperty& p) {
+  const DefValue& v = p.value;
+  if (p.path == "Font.Name") f.name = v.text;
+  else if (p.path == "Font.Height") f.height = v.AsInt();
+  else if (p.path == "Font.Style") f.bold = scene::SetValue(owner, p.path, v, scene::kFontStyles) & scene::fsBold;
+  else if (p.path == "Font.Color") f.color = ColorValue(owner, p.path, v);
+  else if (p.path == "Font.Charset") {
     // The character set only picks a code page; the toolkit's text is Unicode.
   } else
     return false;
@@ -67,43 +86,17 @@ void ApplyFont(QWidget* w, const FontSpec& f) {
   // Only the enabled look takes the stored colour: a disabled button still greys out.
   QPalette pal = w->palette();
   for (auto group : {QPalette::Active, QPalette::Inactive}) {
-    pal.setColor(group, QPalette::WindowText, NamedColor(f.color));
-    pal.setColor(group, QPalette::ButtonText, NamedColor(f.color));
+    pal.setColor(group, QPalette::WindowText, f.color);
+    pal.setColor(group, QPalette::ButtonText, f.color);
   }
   w->setPalette(pal);
 }
 
-unsigned AnchorsFrom(const DefValue& v) {
-  unsigned a = 0;
-  for (const auto& m : v.items) {
-    if (m == "akLeft") a |= akLeft;
-    else if (m == "akTop") a |= akTop;
-    else if (m == "akRight") a |= akRight;
-    else if (m == "akBottom") a |= akBottom;
-    else throw DefinitionError("unknown anchor " + m);
-  }
-  return a;
-}
+// Handlers by the names the definition binds them with.
+using Handlers = std::map<std::string, std::function<void()>>;
 
-interaction::TThreadPriority ThreadPriorityFrom(const DefValue& v, const std::string& owner) {
-  static const std::map<std::string, interaction::TThreadPriority> names = {
-      {"tpIdle", interaction::tpIdle},         {"tpLowest", interaction::tpLowest},
-      {"tpLower", interaction::tpLower},       {"tpNormal", interaction::tpNormal},
-      {"tpHigher", interaction::tpHigher},     {"tpHighest", interaction::tpHighest},
-      {"tpTimeCritical", interaction::tpTimeCritical},
-  };
-  auto it = names.find(v.text);
-  if (it == names.end()) throw DefinitionError(owner + ": unknown thread priority " + v.text);
-  return it->second;
-}
-
-}  // namespace
-
-void FormLoader::Load(TForm1& form, const DefNode& def) {
-  if (def.className != "TForm1") throw DefinitionError("the main window must be a TForm1, found " + def.className);
-
-  // Handlers by the names the definition binds them with.
-  std::map<std::string, std::function<void()>> clicks = {
+Handlers ClickHandlers(TForm1& form) {
+  return {
       {"Button1Click", [&form] { form.Button1Click(); }},   {"Button2Click", [&form] { form.Button2Click(); }},
       {"Button3Click", [&form] { form.Button3Click(); }},   {"Button4Click", [&form] { form.Button4Click(); }},
       {"Button5Click", [&form] { form.Button5Click(); }},   {"Button6Click", [&form] { form.Button6Click(); }},
@@ -111,154 +104,225 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
       {"Button9Click", [&form] { form.Button9Click(); }},   {"Button10Click", [&form] { form.Button10Click(); }},
       {"Button11Click", [&form] { form.Button11Click(); }},
   };
-  std::map<std::string, std::function<void()>> timerHandlers = {
+}
+
+Handlers TimerHandlers(TForm1& form) {
+  return {
       {"AsyncTimer1Timer", [&form] { form.AsyncTimer1Timer(); }},
       {"AsyncTimer2Timer", [&form] { form.AsyncTimer2Timer(); }},
       {"Timer_zoombackTimer", [&form] { form.Timer_zoombackTimer(); }},
       {"Timer_zoomfrontTimer", [&form] { form.Timer_zoomfrontTimer(); }},
   };
-  auto handler = [](auto& table, const DefValue& v, const std::string& owner) {
-    auto it = table.find(v.text);
-    if (it == table.end()) throw DefinitionError(owner + ": no handler named " + v.text);
-    return it->second;
-  };
+}
 
+std::function<void()> HandlerNamed(const Handlers& handlers, const DefValue& v, const std::string& owner) {
+  auto it = handlers.find(v.text);
+  if (it == handlers.end()) throw DefinitionError(owner + ": no handler named " + v.text);
+  return it->second;
+}
+
+// A control where its definition puts it, for the window's layout.
+struct PlacedControl {
+  QWidget* widget;
+  QRect design;
+  unsigned anchors;
+};
+
+// What reading the components collects for the steps that need all of them.
+struct FormReading {
+  explicit FormReading(TForm1& f) : form(f), clicks(ClickHandlers(f)), timerHandlers(TimerHandlers(f)) {}
+
+  TForm1& form;
   FontSpec formFont;
+  Handlers clicks;
+  Handlers timerHandlers;
+  std::map<std::string, QWidget*> byName;
+  std::vector<PlacedControl> placed;
+  std::vector<std::pair<int, QWidget*>> tabbed;
+  std::string viewCameraName;
+  const DefNode* viewNode = nullptr;
+};
+
+void ReadFormProperties(const DefNode& def, FormReading& r) {
+  TForm1& form = r.form;
   int clientWidth = kDesignClientWidth, clientHeight = kDesignClientHeight;
   for (const auto& p : def.properties) {
     const DefValue& v = p.value;
-    if (ApplyFontProperty(formFont, p.path, v)) continue;
+    if (ApplyFontProperty(r.formFont, def.name, p)) continue;
     if (p.path == "Caption") form.setWindowTitle(QString::fromStdString(v.text));
     else if (p.path == "ClientWidth") clientWidth = v.AsInt();
     else if (p.path == "ClientHeight") clientHeight = v.AsInt();
-    else if (p.path == "Color") {
-      QPalette pal = form.palette();
-      pal.setColor(QPalette::Window, NamedColor(v.text));
-      form.setPalette(pal);
-    } else if (p.path == "BorderStyle" || p.path == "Position" || p.path == "KeyPreview" ||
-               p.path == "OldCreateOrder" || p.path == "Visible" || p.path == "OnCreate" || p.path == "OnKeyDown") {
+    else if (p.path == "Color") SetBackground(&form, ColorValue(def.name, p.path, v));
+    else if (p.path == "BorderStyle" || p.path == "Position" || p.path == "KeyPreview" ||
+             p.path == "OldCreateOrder" || p.path == "Visible" || p.path == "OnCreate" || p.path == "OnKeyDown") {
       // Fixed by the window class itself: a single border, centred when
       // restored, key preview, FormCreate after loading, FormKeyDown.
     } else
       throw DefinitionError("Form1: unknown property " + p.path);
   }
   form.resize(clientWidth, clientHeight);
-  ApplyFont(&form, formFont);
+  ApplyFont(&form, r.formFont);
+}
 
-  std::map<std::string, QWidget*> byName;
-  std::vector<std::pair<int, QWidget*>> tabbed;
-  std::string viewCameraName;
-  const DefNode* viewNode = nullptr;
+// One visual control as its class made it: a button, a caption (label or
+// panel) or the view.
+struct Control {
+  QWidget* widget;
+  QPushButton* button = nullptr;
+  QLabel* label = nullptr;
+  TGLSceneViewer* view = nullptr;
+};
 
-  for (const DefNode& c : def.children) {
-    const std::string& cls = c.className;
-    if (cls == "TLabel" || cls == "TButton" || cls == "TPanel" || cls == "TGLSceneViewer") {
-      QWidget* w = nullptr;
-      TButton* button = nullptr;
-      QLabel* label = nullptr;
-      if (cls == "TLabel") {
-        label = new TLabel(&form);
-        // The readouts stand above the view, so they get an opaque background to be read on.
-        label->setAutoFillBackground(true);
-        w = label;
-      } else if (cls == "TButton") {
-        button = new TButton(&form);
-        button->setAutoDefault(false);
-        w = button;
-      } else if (cls == "TPanel") {
-        label = new TPanel(&form);
-        w = label;
-      } else {
-        auto* view = new TGLSceneViewer(&form);
-        view->AfterRender = [&form](TGLSceneViewer* s) { form.GLSceneViewer1AfterRender(s); };
-        view->OnMouseDown = [&form](TGLSceneViewer* s, TMouseButton b, TShiftState sh, int x, int y) {
-          form.GLSceneViewer1MouseDown(s, b, sh, x, y);
-        };
-        view->OnMouseMove = [&form](TGLSceneViewer* s, TShiftState sh, int x, int y) {
-          form.GLSceneViewer1MouseMove(s, sh, x, y);
-        };
-        viewNode = &c;
-        w = view;
-      }
-      w->setObjectName(QString::fromStdString(c.name));
-      QRect design(0, 0, 0, 0);
-      unsigned anchors = akLeft | akTop;
-      FontSpec font = formFont;
-      bool ownFont = false;
-      int tabOrder = -1;
-      for (const auto& p : c.properties) {
-        const DefValue& v = p.value;
-        if (ApplyFontProperty(font, p.path, v)) { ownFont = true; continue; }
-        if (p.path == "Left") design.moveLeft(v.AsInt());
-        else if (p.path == "Top") design.moveTop(v.AsInt());
-        else if (p.path == "Width") design.setWidth(v.AsInt());
-        else if (p.path == "Height") design.setHeight(v.AsInt());
-        else if (p.path == "Anchors") anchors = AnchorsFrom(v);
-        else if (p.path == "Caption") {
-          // No accessible name is set: Qt reads a button's or label's name
-          // from its text at the moment it is asked, so the name follows
-          // every later caption (readouts, light buttons) by itself.
-          const QString text = QString::fromStdString(v.text);
-          if (button) button->setText(text);
-          else if (label) label->setText(text);
-        } else if (p.path == "TabOrder") tabOrder = v.AsInt();
-        else if (p.path == "OnClick" && button) {
-          auto h = handler(clicks, v, c.name);
-          QObject::connect(button, &QPushButton::clicked, &form, [h] { RunHandler(h); });
-        } else if (p.path == "Color") {
-          QPalette pal = w->palette();
-          pal.setColor(QPalette::Window, NamedColor(v.text));
-          w->setPalette(pal);
-        } else if (cls == "TGLSceneViewer" && p.path == "Camera") viewCameraName = v.text;
-        else if (p.path == "ParentFont" || p.path == "TabStop" || p.path == "BevelOuter" ||
-                 p.path.rfind("Buffer.", 0) == 0 || p.path == "FieldOfView" || p.path == "AfterRender" ||
-                 p.path == "OnMouseDown" || p.path == "OnMouseMove") {
-          // View settings go to the view below; the rest is how these controls always are.
-        } else
-          throw DefinitionError(c.name + ": unknown property " + p.path);
-      }
-      if (ownFont || label) ApplyFont(w, font);
-      w->setGeometry(design);
-      form.placed_.push_back({w, design, anchors});
-      if (tabOrder >= 0) tabbed.emplace_back(tabOrder, w);
-      byName[c.name] = w;
-    } else if (cls == "TGLScene") {
-      form.GLScene1 = scene::LoadScene(c, [](const std::string& name) { return assets::PictureRecord(name); });
-    } else if (cls == "TAsyncTimer") {
-      auto timer = std::make_unique<interaction::TAsyncTimer>();
-      for (const auto& p : c.properties) {
-        if (p.path == "Enabled") timer->SetEnabled(p.value.AsBool());
-        else if (p.path == "Interval") timer->SetInterval(static_cast<std::uint16_t>(p.value.AsInt()));
-        else if (p.path == "ThreadPriority") timer->SetThreadPriority(ThreadPriorityFrom(p.value, c.name));
-        else if (p.path == "OnTimer") {
-          auto h = handler(timerHandlers, p.value, c.name);
-          timer->SetOnTimer([h](interaction::TAsyncTimer&) { h(); });
-        } else
-          throw DefinitionError(c.name + ": unknown property " + p.path);
-      }
-      (c.name == "AsyncTimer1" ? form.AsyncTimer1 : form.AsyncTimer2) = std::move(timer);
-    } else if (cls == "TTimer") {
-      auto* timer = new TTimer(&form);
-      timer->setObjectName(QString::fromStdString(c.name));
-      for (const auto& p : c.properties) {
-        if (p.path == "Enabled") timer->SetEnabled(p.value.AsBool());
-        else if (p.path == "Interval") timer->SetInterval(p.value.AsInt());
-        else if (p.path == "OnTimer") {
-          auto h = handler(timerHandlers, p.value, c.name);
-          timer->OnTimer = [h](TTimer*) { h(); };
-        } else
-          throw DefinitionError(c.name + ": unknown property " + p.path);
-      }
-      (c.name == "Timer_zoomback" ? form.Timer_zoomback : form.Timer_zoomfront) = timer;
-    } else {
-      throw DefinitionError(c.name + ": unknown component class " + cls);
-    }
+// Where a control sits and how it looks, as its properties state them.
+struct ControlLook {
+  QRect design{0, 0, 0, 0};
+  unsigned anchors = akLeft | akTop;
+  FontSpec font;
+  bool ownFont = false;
+  int tabOrder = -1;
+};
+
+bool ReadPlacement(ControlLook& look, const std::string& owner, const DefProperty& p) {
+  const DefValue& v = p.value;
+  if (p.path == "Left") look.design.moveLeft(v.AsInt());
+  else if (p.path == "Top") look.design.moveTop(v.AsInt());
+  else if (p.path == "Width") look.design.setWidth(v.AsInt());
+  else if (p.path == "Height") look.design.setHeight(v.AsInt());
+  else if (p.path == "Anchors") look.anchors = scene::SetValue(owner, p.path, v, kAnchors);
+  else if (p.path == "TabOrder") look.tabOrder = v.AsInt();
+  else
+    return false;
+  return true;
+}
+
+bool IsFixedControlProperty(const std::string& path) {
+  // View settings go to the view below; the rest is how these controls always are.
+  return path == "ParentFont" || path == "TabStop" || path == "BevelOuter" || path.rfind("Buffer.", 0) == 0 ||
+         path == "FieldOfView" || path == "AfterRender" || path == "OnMouseDown" || path == "OnMouseMove";
+}
+
+void ReadControlProperty(const DefNode& c, const DefProperty& p, const Control& ctl, ControlLook& look,
+                         FormReading& r) {
+  const DefValue& v = p.value;
+  if (ApplyFontProperty(look.font, c.name, p)) {
+    look.ownFont = true;
+    return;
   }
+  if (ReadPlacement(look, c.name, p) || IsFixedControlProperty(p.path)) return;
+  if (p.path == "Caption") {
+    // No accessible name is set: Qt reads a button's or label's name
+    // from its text at the moment it is asked, so the name follows
+    // every later caption (readouts, light buttons) by itself.
+    const QString text = QString::fromStdString(v.text);
+    if (ctl.button) ctl.button->setText(text);
+    else if (ctl.label) ctl.label->setText(text);
+  } else if (p.path == "OnClick" && ctl.button) {
+    auto h = HandlerNamed(r.clicks, v, c.name);
+    QObject::connect(ctl.button, &QPushButton::clicked, &r.form, [h] { RunHandler(h); });
+  } else if (p.path == "Color") {
+    SetBackground(ctl.widget, ColorValue(c.name, p.path, v));
+  } else if (ctl.view && p.path == "Camera") {
+    r.viewCameraName = v.text;
+  } else {
+    throw DefinitionError(c.name + ": unknown property " + p.path);
+  }
+}
 
-  // Fields by name.
-  auto widget = [&](const char* name) -> QWidget* {
-    auto it = byName.find(name);
-    if (it == byName.end()) throw DefinitionError(std::string("the definition has no ") + name);
+void ReadControl(const DefNode& c, const Control& ctl, FormReading& r) {
+  ctl.widget->setObjectName(QString::fromStdString(c.name));
+  ControlLook look;
+  look.font = r.formFont;
+  for (const auto& p : c.properties) ReadControlProperty(c, p, ctl, look, r);
+  if (look.ownFont || ctl.label) ApplyFont(ctl.widget, look.font);
+  ctl.widget->setGeometry(look.design);
+  r.placed.push_back({ctl.widget, look.design, look.anchors});
+  if (look.tabOrder >= 0) r.tabbed.emplace_back(look.tabOrder, ctl.widget);
+  r.byName[c.name] = ctl.widget;
+}
+
+void BuildLabel(const DefNode& c, FormReading& r) {
+  auto* label = new TLabel(&r.form);
+  // The readouts stand above the view, so they get an opaque background to be read on.
+  label->setAutoFillBackground(true);
+  ReadControl(c, {.widget = label, .label = label}, r);
+}
+
+void BuildButton(const DefNode& c, FormReading& r) {
+  auto* button = new TButton(&r.form);
+  button->setAutoDefault(false);
+  ReadControl(c, {.widget = button, .button = button}, r);
+}
+
+void BuildPanel(const DefNode& c, FormReading& r) {
+  auto* panel = new TPanel(&r.form);
+  ReadControl(c, {.widget = panel, .label = panel}, r);
+}
+
+void BuildView(const DefNode& c, FormReading& r) {
+  TForm1& form = r.form;
+  auto* view = new TGLSceneViewer(&form);
+  view->AfterRender = [&form](auto... event) { form.GLSceneViewer1AfterRender(event...); };
+  view->OnMouseDown = [&form](auto... event) { form.GLSceneViewer1MouseDown(event...); };
+  view->OnMouseMove = [&form](auto... event) { form.GLSceneViewer1MouseMove(event...); };
+  r.viewNode = &c;
+  ReadControl(c, {.widget = view, .view = view}, r);
+}
+
+void BuildScene(const DefNode& c, FormReading& r) {
+  r.form.GLScene1 = scene::LoadScene(c, [](const std::string& name) { return assets::PictureRecord(name); });
+}
+
+void BuildAsyncTimer(const DefNode& c, FormReading& r) {
+  auto timer = std::make_unique<interaction::TAsyncTimer>();
+  for (const auto& p : c.properties) {
+    if (p.path == "Enabled") timer->SetEnabled(p.value.AsBool());
+    else if (p.path == "Interval") timer->SetInterval(static_cast<std::uint16_t>(p.value.AsInt()));
+    else if (p.path == "ThreadPriority")
+      timer->SetThreadPriority(scene::IdentValue(c.name, p.path, p.value, kThreadPriorities));
+    else if (p.path == "OnTimer") {
+      auto h = HandlerNamed(r.timerHandlers, p.value, c.name);
+      timer->SetOnTimer([h](interaction::TAsyncTimer&) { h(); });
+    } else
+      throw DefinitionError(c.name + ": unknown property " + p.path);
+  }
+  (c.name == "AsyncTimer1" ? r.form.AsyncTimer1 : r.form.AsyncTimer2) = std::move(timer);
+}
+
+void BuildTimer(const DefNode& c, FormReading& r) {
+  auto* timer = new TTimer(&r.form);
+  timer->setObjectName(QString::fromStdString(c.name));
+  for (const auto& p : c.properties) {
+    if (p.path == "Enabled") timer->SetEnabled(p.value.AsBool());
+    else if (p.path == "Interval") timer->SetInterval(p.value.AsInt());
+    else if (p.path == "OnTimer") {
+      auto h = HandlerNamed(r.timerHandlers, p.value, c.name);
+      timer->OnTimer = [h](TTimer*) { h(); };
+    } else
+      throw DefinitionError(c.name + ": unknown property " + p.path);
+  }
+  (c.name == "Timer_zoomback" ? r.form.Timer_zoomback : r.form.Timer_zoomfront) = timer;
+}
+
+// The builder of each component class the window holds.
+using Builder = void (*)(const DefNode&, FormReading&);
+const std::map<std::string_view, Builder> kBuilders = {
+    {"TLabel", BuildLabel},         {"TButton", BuildButton}, {"TPanel", BuildPanel},
+    {"TGLSceneViewer", BuildView},  {"TGLScene", BuildScene}, {"TAsyncTimer", BuildAsyncTimer},
+    {"TTimer", BuildTimer},
+};
+
+void BuildComponent(const DefNode& c, FormReading& r) {
+  auto it = kBuilders.find(c.className);
+  if (it == kBuilders.end()) throw DefinitionError(c.name + ": unknown component class " + c.className);
+  it->second(c, r);
+}
+
+// The form's control fields by name; every one must be defined.
+void BindControls(const FormReading& r) {
+  TForm1& form = r.form;
+  auto widget = [&](const std::string& name) -> QWidget* {
+    auto it = r.byName.find(name);
+    if (it == r.byName.end()) throw DefinitionError("the definition has no " + name);
     return it->second;
   };
   form.Label1 = static_cast<TLabel*>(widget("Label1"));
@@ -266,16 +330,14 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
   form.GLSceneViewer1 = static_cast<TGLSceneViewer*>(widget("GLSceneViewer1"));
   TButton** buttons[] = {&form.Button1, &form.Button2, &form.Button3, &form.Button4,  &form.Button5, &form.Button6,
                          &form.Button7, &form.Button8, &form.Button9, &form.Button10, &form.Button11};
-  for (int i = 0; i < 11; ++i)
-    *buttons[i] = static_cast<TButton*>(widget(("Button" + std::to_string(i + 1)).c_str()));
+  for (int i = 0; i < 11; ++i) *buttons[i] = static_cast<TButton*>(widget("Button" + std::to_string(i + 1)));
   form.Panel1 = static_cast<TPanel*>(widget("Panel1"));
   if (!form.GLScene1 || !form.AsyncTimer1 || !form.AsyncTimer2 || !form.Timer_zoomback || !form.Timer_zoomfront)
     throw DefinitionError("the definition lacks the scene or a timer");
+}
 
-  std::stable_sort(tabbed.begin(), tabbed.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  for (auto& [order, w] : tabbed) form.tabOrder_.push_back(w);
-
-  // References between components, now that all exist.
+// The scene objects the window works with, now that the scene exists.
+void BindSceneObjects(TForm1& form, const std::string& viewCameraName) {
   scene::TGLScene& sc = *form.GLScene1;
   form.GLCamera1 = dynamic_cast<scene::TGLCamera*>(sc.FindObject(viewCameraName));
   if (!form.GLCamera1) throw DefinitionError("GLSceneViewer1: no camera named " + viewCameraName);
@@ -289,11 +351,26 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
     throw DefinitionError("the scene lacks an object the window works with");
   for (auto* r : form.Reels)
     if (!r) throw DefinitionError("the scene lacks a reel");
+}
 
+}  // namespace
+
+void FormLoader::Load(TForm1& form, const DefNode& def) {
+  if (def.className != "TForm1") throw DefinitionError("the main window must be a TForm1, found " + def.className);
+  FormReading r(form);
+  ReadFormProperties(def, r);
+  for (const DefNode& c : def.children) BuildComponent(c, r);
+  BindControls(r);
+
+  for (const PlacedControl& p : r.placed) form.placed_.push_back({p.widget, p.design, p.anchors});
+  std::stable_sort(r.tabbed.begin(), r.tabbed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [order, w] : r.tabbed) form.tabOrder_.push_back(w);
+
+  BindSceneObjects(form, r.viewCameraName);
   // The view's stored settings come before its camera is bound, so the stored
   // field of view changes nothing and the camera keeps its focal length.
   scene::TGLSceneBuffer& buffer = form.GLSceneViewer1->Buffer();
-  if (viewNode) scene::LoadViewSettings(*viewNode, buffer);
+  if (r.viewNode) scene::LoadViewSettings(*r.viewNode, buffer);
   buffer.SetCamera(form.GLCamera1);
 }
 

@@ -1,5 +1,10 @@
 #pragma once
-// Reading enumeration and set values of the window definition by their stored names.
+// Reading the named values of the window definition: enumeration names, sets
+// of names and named colours, each looked up in a table of the names the
+// property takes. The scene and the window read every named value here, so a
+// name the table lacks is reported alike everywhere, as a DefinitionError
+// "<owner>.<path>: unknown value '<name>'".
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -7,13 +12,21 @@
 
 namespace scene {
 
+// Throws the error for a value that is not one of the names the property takes.
+[[noreturn]] void ThrowUnknownValue(const std::string& owner, const std::string& path, const std::string& stored);
+
+// The value as the definition stores it, for an error message: a set or a
+// list shows its members, a picture reference its name.
+std::string StoredText(const DefValue& value);
+
+// A stored identifier such as caCenter by its table.
 template <class E, std::size_t N>
 E IdentValue(const std::string& owner, const std::string& path, const DefValue& value,
              const std::pair<const char*, E> (&names)[N]) {
   if (value.kind == DefValue::Kind::Ident)
     for (const auto& [name, e] : names)
       if (value.text == name) return e;
-  throw DefinitionError(owner + "." + path + ": unknown value '" + value.text + "'");
+  ThrowUnknownValue(owner, path, StoredText(value));
 }
 
 // A stored set such as [cySides, cyTop] as a bit mask.
@@ -29,10 +42,30 @@ unsigned SetValue(const std::string& owner, const std::string& path, const DefVa
         mask |= bit;
         known = true;
       }
-    if (!known) throw DefinitionError(owner + "." + path + ": unknown set member '" + item + "'");
+    if (!known) ThrowUnknownValue(owner, path, item);
   }
   return mask;
 }
 
+// The styles a stored font names, as the bits of Font.Style.
+enum TFontStyle : unsigned { fsBold = 1u, fsItalic = 2u, fsUnderline = 4u, fsStrikeOut = 8u };
+inline constexpr std::pair<const char*, unsigned> kFontStyles[] = {
+    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+
+// A named colour as red, green and blue bytes.
+struct ColorBytes {
+  int red, green, blue;
+};
+
+// The colours a view's background can name.
+inline constexpr std::pair<const char*, ColorBytes> kColorNames[] = {
+    {"clBlack", {0, 0, 0}},         {"clNavy", {0, 0, 128}},        {"clGreen", {0, 128, 0}},
+    {"clWhite", {255, 255, 255}},   {"clBtnFace", {240, 240, 240}}};
+
+// The colours the window and its controls can name: the same, and the
+// system's text colour.
+inline constexpr std::pair<const char*, ColorBytes> kWindowColorNames[] = {
+    {"clBlack", {0, 0, 0}},         {"clNavy", {0, 0, 128}},        {"clGreen", {0, 128, 0}},
+    {"clWhite", {255, 255, 255}},   {"clBtnFace", {240, 240, 240}}, {"clWindowText", {0, 0, 0}}};
 
 }  // namespace scene

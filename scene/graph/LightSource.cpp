@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "scene/definition/Definition.h"
+#include "scene/definition/PropertyValues.h"
 
 namespace scene {
 
@@ -15,6 +16,9 @@ void TGLLightSource::SetShining(bool on) {
 }
 
 namespace {
+
+constexpr std::pair<const char*, TLightStyle> kLightStyles[] = {
+    {"lsSpot", lsSpot}, {"lsOmni", lsOmni}, {"lsParallel", lsParallel}};
 
 std::vector<float> FourFloats(const std::string& owner, const std::string& path, const DefValue& value) {
   std::vector<float> v = value.AsFloats();
@@ -61,15 +65,7 @@ bool TGLLightSource::LoadProperty(const std::string& path, const DefValue& value
   } else if (path == "Shining") {
     SetShining(value.AsBool());
   } else if (path == "LightStyle") {
-    if (value.kind == DefValue::Kind::Ident && value.text == "lsSpot") {
-      LightStyle = lsSpot;
-    } else if (value.kind == DefValue::Kind::Ident && value.text == "lsOmni") {
-      LightStyle = lsOmni;
-    } else if (value.kind == DefValue::Kind::Ident && value.text == "lsParallel") {
-      LightStyle = lsParallel;
-    } else {
-      throw DefinitionError(Name() + ".LightStyle: lsSpot, lsOmni or lsParallel was expected, found '" + value.text + "'");
-    }
+    LightStyle = IdentValue(Name(), path, value, kLightStyles);
   } else {
     return TGLBaseSceneObject::LoadProperty(path, value, pictures);
   }

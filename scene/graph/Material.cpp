@@ -1,10 +1,10 @@
 #include "scene/graph/Material.h"
 
-#include <array>
 #include <string_view>
 #include <utility>
 
 #include "scene/definition/Definition.h"
+#include "scene/definition/PropertyValues.h"
 #include "scene/core/ErrorReport.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
@@ -13,18 +13,9 @@ namespace scene {
 
 namespace {
 
+// Errors name the object and the property as the definition stores it: "GLCylinder1.Material.Shininess".
 [[noreturn]] void BadValue(const std::string& owner, const std::string& path, const std::string& what) {
-  throw DefinitionError(owner + ": Material." + path + ": " + what);
-}
-
-// Looks an identifier up in a table of enumeration names.
-template <typename E, std::size_t N>
-E Enumerated(const DefValue& v, const std::array<std::pair<std::string_view, E>, N>& names, const std::string& owner,
-             const std::string& path) {
-  if (v.kind != DefValue::Kind::Ident) BadValue(owner, path, "expected a name");
-  for (const auto& [name, value] : names)
-    if (name == v.text) return value;
-  BadValue(owner, path, "unknown value '" + v.text + "'");
+  throw DefinitionError(owner + ".Material." + path + ": " + what);
 }
 
 TColor4f ColorOf(const DefValue& v, const std::string& owner, const std::string& path) {
@@ -33,53 +24,57 @@ TColor4f ColorOf(const DefValue& v, const std::string& owner, const std::string&
   return {f[0], f[1], f[2], f[3]};
 }
 
-constexpr std::array<std::pair<std::string_view, TBlendingMode>, 6> kBlendingModes{{
+constexpr std::pair<const char*, unsigned> kMaterialOptions[] = {
+    {"moIgnoreFog", 1u << moIgnoreFog},
+    {"moNoLighting", 1u << moNoLighting},
+};
+constexpr std::pair<const char*, TBlendingMode> kBlendingModes[] = {
     {"bmOpaque", bmOpaque},
     {"bmTransparency", bmTransparency},
     {"bmAdditive", bmAdditive},
     {"bmAlphaTest50", bmAlphaTest50},
     {"bmAlphaTest100", bmAlphaTest100},
     {"bmModulate", bmModulate},
-}};
-constexpr std::array<std::pair<std::string_view, TGLFaceCulling>, 3> kFaceCullings{{
+};
+constexpr std::pair<const char*, TGLFaceCulling> kFaceCullings[] = {
     {"fcBufferDefault", fcBufferDefault},
     {"fcCull", fcCull},
     {"fcNoCull", fcNoCull},
-}};
-constexpr std::array<std::pair<std::string_view, TGLPolygonMode>, 3> kPolygonModes{{
+};
+constexpr std::pair<const char*, TGLPolygonMode> kPolygonModes[] = {
     {"pmFill", pmFill},
     {"pmLines", pmLines},
     {"pmPoints", pmPoints},
-}};
-constexpr std::array<std::pair<std::string_view, TGLTextureMode>, 4> kTextureModes{{
+};
+constexpr std::pair<const char*, TGLTextureMode> kTextureModes[] = {
     {"tmDecal", tmDecal},
     {"tmModulate", tmModulate},
     {"tmBlend", tmBlend},
     {"tmReplace", tmReplace},
-}};
-constexpr std::array<std::pair<std::string_view, TGLTextureFilteringQuality>, 2> kFilteringQualities{{
+};
+constexpr std::pair<const char*, TGLTextureFilteringQuality> kFilteringQualities[] = {
     {"tfIsotropic", tfIsotropic},
     {"tfAnisotropic", tfAnisotropic},
-}};
-constexpr std::array<std::pair<std::string_view, TGLMinFilter>, 6> kMinFilters{{
+};
+constexpr std::pair<const char*, TGLMinFilter> kMinFilters[] = {
     {"miNearest", miNearest},
     {"miLinear", miLinear},
     {"miNearestMipmapNearest", miNearestMipmapNearest},
     {"miLinearMipmapNearest", miLinearMipmapNearest},
     {"miNearestMipmapLinear", miNearestMipmapLinear},
     {"miLinearMipmapLinear", miLinearMipmapLinear},
-}};
-constexpr std::array<std::pair<std::string_view, TGLMagFilter>, 2> kMagFilters{{
+};
+constexpr std::pair<const char*, TGLMagFilter> kMagFilters[] = {
     {"maNearest", maNearest},
     {"maLinear", maLinear},
-}};
-constexpr std::array<std::pair<std::string_view, TGLTextureWrap>, 4> kTextureWraps{{
+};
+constexpr std::pair<const char*, TGLTextureWrap> kTextureWraps[] = {
     {"twBoth", twBoth},
     {"twNone", twNone},
     {"twVertical", twVertical},
     {"twHorizontal", twHorizontal},
-}};
-constexpr std::array<std::pair<std::string_view, TGLTextureImageAlpha>, 9> kImageAlphas{{
+};
+constexpr std::pair<const char*, TGLTextureImageAlpha> kImageAlphas[] = {
     {"tiaDefault", tiaDefault},
     {"tiaAlphaFromIntensity", tiaAlphaFromIntensity},
     {"tiaSuperBlackTransparent", tiaSuperBlackTransparent},
@@ -89,7 +84,7 @@ constexpr std::array<std::pair<std::string_view, TGLTextureImageAlpha>, 9> kImag
     {"tiaTopLeftPointColorTransparent", tiaTopLeftPointColorTransparent},
     {"tiaInverseLuminance", tiaInverseLuminance},
     {"tiaInverseLuminanceSqrt", tiaInverseLuminanceSqrt},
-}};
+};
 
 // "Ambient.Color", "Shininess", ... of one face.
 bool LoadFaceProperty(TGLFaceProperties& face, std::string_view rest, const DefValue& v, const std::string& owner,
@@ -107,7 +102,7 @@ bool LoadFaceProperty(TGLFaceProperties& face, std::string_view rest, const DefV
     if (s < 0 || s > 128) BadValue(owner, path, "shininess must be 0 to 128");
     face.Shininess = s;
   } else if (rest == "PolygonMode") {
-    face.PolygonMode = Enumerated(v, kPolygonModes, owner, path);
+    face.PolygonMode = IdentValue(owner, "Material." + path, v, kPolygonModes);
   } else {
     return false;
   }
@@ -176,20 +171,14 @@ bool TGLMaterial::LoadProperty(const std::string& subpath, const DefValue& value
   const std::string& path = subpath;
   Texture.SetOwnerName(owner);
   if (p == "BlendingMode") {
-    BlendingMode = Enumerated(value, kBlendingModes, owner, path);
+    BlendingMode = IdentValue(owner, "Material." + path, value, kBlendingModes);
   } else if (p == "FaceCulling") {
-    FaceCulling = Enumerated(value, kFaceCullings, owner, path);
+    FaceCulling = IdentValue(owner, "Material." + path, value, kFaceCullings);
   } else if (p == "MaterialOptions") {
-    if (value.kind != DefValue::Kind::Set) BadValue(owner, path, "expected a set");
+    const unsigned stored = SetValue(owner, "Material." + path, value, kMaterialOptions);
     TMaterialOptions options;
-    for (const std::string& m : value.items) {
-      if (m == "moIgnoreFog")
-        options.Include(moIgnoreFog);
-      else if (m == "moNoLighting")
-        options.Include(moNoLighting);
-      else
-        BadValue(owner, path, "unknown option '" + m + "'");
-    }
+    for (const TMaterialOption o : {moIgnoreFog, moNoLighting})
+      if ((stored >> o) & 1u) options.Include(o);
     MaterialOptions = options;
   } else if (p.starts_with("FrontProperties.")) {
     return LoadFaceProperty(FrontProperties, p.substr(16), value, owner, path);
@@ -211,7 +200,7 @@ bool TGLMaterial::LoadProperty(const std::string& subpath, const DefValue& value
       Texture.SetImage(PictureData());
     }
   } else if (p == "Texture.TextureMode") {
-    Texture.SetTextureMode(Enumerated(value, kTextureModes, owner, path));
+    Texture.SetTextureMode(IdentValue(owner, "Material." + path, value, kTextureModes));
   } else if (p == "Texture.Disabled") {
     Texture.SetDisabled(value.AsBool());
   } else if (p == "Texture.EnvColor.Color") {
@@ -223,15 +212,15 @@ bool TGLMaterial::LoadProperty(const std::string& subpath, const DefValue& value
   } else if (p == "Texture.NormalMapScale") {
     Texture.SetNormalMapScale(value.AsFloat());
   } else if (p == "Texture.FilteringQuality") {
-    Texture.SetFilteringQuality(Enumerated(value, kFilteringQualities, owner, path));
+    Texture.SetFilteringQuality(IdentValue(owner, "Material." + path, value, kFilteringQualities));
   } else if (p == "Texture.MinFilter") {
-    Texture.SetMinFilter(Enumerated(value, kMinFilters, owner, path));
+    Texture.SetMinFilter(IdentValue(owner, "Material." + path, value, kMinFilters));
   } else if (p == "Texture.MagFilter") {
-    Texture.SetMagFilter(Enumerated(value, kMagFilters, owner, path));
+    Texture.SetMagFilter(IdentValue(owner, "Material." + path, value, kMagFilters));
   } else if (p == "Texture.TextureWrap") {
-    Texture.SetTextureWrap(Enumerated(value, kTextureWraps, owner, path));
+    Texture.SetTextureWrap(IdentValue(owner, "Material." + path, value, kTextureWraps));
   } else if (p == "Texture.ImageAlpha") {
-    Texture.SetImageAlpha(Enumerated(value, kImageAlphas, owner, path));
+    Texture.SetImageAlpha(IdentValue(owner, "Material." + path, value, kImageAlphas));
   } else {
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "scene/graph/AxisLines.h"
 #include "scene/definition/Definition.h"
+#include "scene/definition/PropertyValues.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
@@ -46,14 +47,6 @@ TVector4f CrossWithFallback(const TVector4f& direction, const TVector4f& up) {
   return v;
 }
 
-std::string DescribeValue(const DefValue& value) {
-  return value.text.empty() && !value.items.empty() ? "(...)" : value.text;
-}
-
-[[noreturn]] void BadValue(const std::string& owner, const std::string& path, const DefValue& value) {
-  throw DefinitionError(owner + "." + path + ": unsupported value '" + DescribeValue(value) + "'");
-}
-
 TVector4f StoredVector(const std::string& owner, const std::string& path, const DefValue& value) {
   const std::vector<float> f = value.AsFloats();
   if (f.size() != 3 && f.size() != 4)
@@ -61,27 +54,16 @@ TVector4f StoredVector(const std::string& owner, const std::string& path, const 
   return {f[0], f[1], f[2], f.size() == 4 ? f[3] : 0.0f};
 }
 
-TGLObjectsSorting ParseSorting(const std::string& owner, const std::string& path, const DefValue& value) {
-  static const std::pair<const char*, TGLObjectsSorting> kNames[] = {
-      {"osInherited", osInherited},
-      {"osNone", osNone},
-      {"osRenderFarthestFirst", osRenderFarthestFirst},
-      {"osRenderBlendedLast", osRenderBlendedLast},
-      {"osRenderNearestFirst", osRenderNearestFirst}};
-  for (const auto& [name, mode] : kNames)
-    if (value.kind == DefValue::Kind::Ident && value.text == name) return mode;
-  BadValue(owner, path, value);
-}
-
-TGLVisibilityCulling ParseCulling(const std::string& owner, const std::string& path, const DefValue& value) {
-  static const std::pair<const char*, TGLVisibilityCulling> kNames[] = {{"vcInherited", vcInherited},
-                                                                         {"vcNone", vcNone},
-                                                                         {"vcObjectBased", vcObjectBased},
-                                                                         {"vcHierarchical", vcHierarchical}};
-  for (const auto& [name, mode] : kNames)
-    if (value.kind == DefValue::Kind::Ident && value.text == name) return mode;
-  BadValue(owner, path, value);
-}
+constexpr std::pair<const char*, TGLObjectsSorting> kSortings[] = {
+    {"osInherited", osInherited},
+    {"osNone", osNone},
+    {"osRenderFarthestFirst", osRenderFarthestFirst},
+    {"osRenderBlendedLast", osRenderBlendedLast},
+    {"osRenderNearestFirst", osRenderNearestFirst}};
+constexpr std::pair<const char*, TGLVisibilityCulling> kCullings[] = {{"vcInherited", vcInherited},
+                                                                       {"vcNone", vcNone},
+                                                                       {"vcObjectBased", vcObjectBased},
+                                                                       {"vcHierarchical", vcHierarchical}};
 
 struct SortedChild {
   float key;
@@ -439,10 +421,10 @@ bool TGLBaseSceneObject::LoadProperty(const std::string& path, const DefValue& v
     SetShowAxes(value.AsBool());
     return true;
   } else if (path == "ObjectsSorting") {
-    SetObjectsSorting(ParseSorting(name_, path, value));
+    SetObjectsSorting(IdentValue(name_, path, value, kSortings));
     return true;
   } else if (path == "VisibilityCulling") {
-    SetVisibilityCulling(ParseCulling(name_, path, value));
+    SetVisibilityCulling(IdentValue(name_, path, value, kCullings));
     return true;
   } else {
     return false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/definition/PropertyValues.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/objects/Cube.h"
@@ -58,39 +59,28 @@ void ForEachObject(TGLBaseSceneObject& o, const std::function<void(TGLBaseSceneO
   for (auto& c : o.Children()) ForEachObject(*c, f);
 }
 
-// The window colours a view's background can name, as red, green, blue bytes.
-bool NamedColorBytes(const std::string& name, int rgb[3]) {
-  static const struct {
-    const char* name;
-    int r, g, b;
-  } kColors[] = {{"clBlack", 0, 0, 0},       {"clNavy", 0, 0, 128},  {"clGreen", 0, 128, 0},
-                 {"clWhite", 255, 255, 255}, {"clBtnFace", 240, 240, 240}};
-  for (const auto& c : kColors)
-    if (name == c.name) {
-      rgb[0] = c.r;
-      rgb[1] = c.g;
-      rgb[2] = c.b;
-      return true;
-    }
-  return false;
+constexpr std::pair<const char*, TGLColorDepth> kColorDepths[] = {
+    {"cdDefault", cdDefault}, {"cd8bits", cd8bits}, {"cd16bits", cd16bits}, {"cd24bits", cd24bits}};
+
+// A view setting that is a name; false for any other path.
+bool LoadViewName(const std::string& owner, const std::string& path, const DefValue& v, TGLSceneBuffer& buffer) {
+  if (path == "Buffer.BackgroundColor") {
+    const ColorBytes c = IdentValue(owner, path, v, kColorNames);
+    // The colour's bytes over 255; the clear alpha is always 1.
+    buffer.SetBackgroundColor({c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, 1});
+  } else if (path == "Buffer.ColorDepth") {
+    buffer.SetColorDepth(IdentValue(owner, path, v, kColorDepths));
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void LoadViewSetting(const std::string& path, const DefValue& v, TGLSceneBuffer& buffer) {
-  if (path == "Buffer.BackgroundColor") {
-    int rgb[3];
-    if (!NamedColorBytes(v.text, rgb)) throw DefinitionError("unknown colour " + v.text);
-    // The colour's bytes over 255; the clear alpha is always 1.
-    buffer.SetBackgroundColor({rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1});
-  } else if (path == "Buffer.AmbientColor.Color") {
+  if (path == "Buffer.AmbientColor.Color") {
     const std::vector<float> f = v.AsFloats();
     if (f.size() != 4) throw DefinitionError("needs four numbers");
     buffer.SetAmbientColor({f[0], f[1], f[2], f[3]});
-  } else if (path == "Buffer.ColorDepth") {
-    if (v.text == "cdDefault") buffer.SetColorDepth(cdDefault);
-    else if (v.text == "cd8bits") buffer.SetColorDepth(cd8bits);
-    else if (v.text == "cd16bits") buffer.SetColorDepth(cd16bits);
-    else if (v.text == "cd24bits") buffer.SetColorDepth(cd24bits);
-    else throw DefinitionError("unknown value " + v.text);
   } else if (path == "FieldOfView") {
     buffer.SetFieldOfView(v.AsFloat());
   } else if (path.rfind("Buffer.FogEnvironment.", 0) == 0) {
@@ -104,6 +94,8 @@ void LoadViewSetting(const std::string& path, const DefValue& v, TGLSceneBuffer&
 
 void LoadViewSettings(const DefNode& viewNode, TGLSceneBuffer& buffer) {
   for (const DefProperty& p : viewNode.properties) {
+    // A name's error already says whose and which property it is.
+    if (LoadViewName(viewNode.name, p.path, p.value, buffer)) continue;
     try {
       LoadViewSetting(p.path, p.value, buffer);
     } catch (const std::exception& e) {

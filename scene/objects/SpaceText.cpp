@@ -13,8 +13,6 @@ namespace scene {
 
 namespace {
 
-constexpr std::pair<const char*, unsigned> kFontStyles[] = {
-    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 constexpr std::pair<const char*, TSpaceTextCharRange> kCharRanges[] = {
     {"stcrAlphaNum", stcrAlphaNum}, {"stcrNumbers", stcrNumbers}, {"stcrAll", stcrAll}};
 constexpr std::pair<const char*, THorizontalAdjust> kHorizontal[] = {

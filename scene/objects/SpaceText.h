@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/definition/PropertyValues.h"
 #include "scene/graph/CustomSceneObject.h"
 #include "scene/gl/DisplayListCache.h"
 #include "scene/text/GlyphSet.h"
@@ -21,8 +22,7 @@ struct TTextAdjust {
   friend bool operator==(const TTextAdjust&, const TTextAdjust&) = default;
 };
 
-enum TFontStyle : unsigned { fsBold = 1u, fsItalic = 2u, fsUnderline = 4u, fsStrikeOut = 8u };
-using TFontStyles = unsigned;
+using TFontStyles = unsigned;  // TFontStyle bits
 
 // Only the name and the style shape the glyphs; a font's height, character
 // set and colour play no part in a 3D text.

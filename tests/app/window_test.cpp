@@ -244,6 +244,45 @@ TEST(WindowDefinition, TimerPriorityIsReadFromTheDefinition) {
                scene::DefinitionError);
 }
 
+// A name the window does not know is refused, naming the component and the
+// property as the scene's objects do, and never read as some default look.
+TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
+  app_testing::Application();
+  const struct {
+    const char* stored;
+    const char* damaged;
+    const char* error;
+  } kCases[] = {
+      {"Color = clBtnFace", "Color = clChartreuse", "Form1.Color: unknown value 'clChartreuse'"},
+      {"Font.Color = clWhite", "Font.Color = clSunset", "Panel1.Font.Color: unknown value 'clSunset'"},
+      {"Font.Style = [fsBold]", "Font.Style = [fsBold, fsShiny]", "Button1.Font.Style: unknown value 'fsShiny'"},
+      {"Font.Style = [fsBold]", "Font.Style = fsBold", "Button1.Font.Style: a set was expected"},
+      {"Anchors = [akRight]", "Anchors = [akRight, akCentre]", "Button1.Anchors: unknown value 'akCentre'"},
+      {"Anchors = [akRight]", "Anchors = akRight", "Button1.Anchors: a set was expected"},
+      {"ThreadPriority = tpNormal", "ThreadPriority = tpFast", "AsyncTimer1.ThreadPriority: unknown value 'tpFast'"},
+      {"ThreadPriority = tpNormal", "ThreadPriority = 3", "AsyncTimer1.ThreadPriority: unknown value '3'"},
+      // The view's background takes the window's colours but not the text colour.
+      {"Buffer.BackgroundColor = clNavy", "Buffer.BackgroundColor = clWindowText",
+       "GLSceneViewer1.Buffer.BackgroundColor: unknown value 'clWindowText'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.damaged);
+    try {
+      app::TForm1 form(DefinitionWith(c.stored, c.damaged));
+      ADD_FAILURE() << "the window was built";
+    } catch (const scene::DefinitionError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+  // Every font style and window colour the window knows is taken.
+  const std::string buttonFont = "Font.Height = -12\n    Font.Name = 'Tahoma'\n    Font.Style = ";
+  app::TForm1 form(DefinitionWith("Font.Color = clWindowText\n    " + buttonFont + "[fsBold]",
+                                  "Font.Color = clNavy\n    " + buttonFont +
+                                      "[fsBold, fsItalic, fsUnderline, fsStrikeOut]"));
+  EXPECT_TRUE(form.Button1->font().bold());
+  EXPECT_EQ(form.Button1->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
+}
+
 TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
   QTest::mouseClick(form->Button3, Qt::LeftButton);
   ASSERT_TRUE(form->Spin().Spinning());

@@ -137,7 +137,7 @@ TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
       m.LoadProperty(path, value, none, "GLCylinder1");
       ADD_FAILURE() << path << " took a bad value";
     } catch (const scene::DefinitionError& e) {
-      EXPECT_NE(std::string(e.what()).find("GLCylinder1: Material."), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("GLCylinder1.Material."), std::string::npos) << e.what();
     }
   }
 }

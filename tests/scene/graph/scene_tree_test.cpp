@@ -455,6 +455,45 @@ TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
   }
 }
 
+// Every object reads its named values through the same reader, so a name the
+// property does not take reads alike whatever the object and the property.
+TEST(SceneLoading, AnUnknownNameReadsAlikeForEveryObject) {
+  const struct {
+    const char* object;
+    const char* line;
+    const char* error;
+  } kCases[] = {
+      {"C1: TGLCylinder", "Alignment = caMiddle", "C1.Alignment: unknown value 'caMiddle'"},
+      {"C1: TGLCylinder", "Parts = [cySides, cyLid]", "C1.Parts: unknown value 'cyLid'"},
+      {"C1: TGLCylinder", "Parts = cySides", "C1.Parts: a set was expected"},
+      {"B: TGLCube", "NormalDirection = ndSideways", "B.NormalDirection: unknown value 'ndSideways'"},
+      {"D: TGLDummyCube", "ObjectsSorting = osSideways", "D.ObjectsSorting: unknown value 'osSideways'"},
+      {"D: TGLDummyCube", "ObjectsSorting = [osNone]", "D.ObjectsSorting: unknown value '[osNone]'"},
+      {"D: TGLDummyCube", "VisibilityCulling = 3", "D.VisibilityCulling: unknown value '3'"},
+      {"D: TGLDummyCube", "CamInvarianceMode = cimAll", "D.CamInvarianceMode: unknown value 'cimAll'"},
+      {"L: TGLLightSource", "LightStyle = lsLaser", "L.LightStyle: unknown value 'lsLaser'"},
+      {"L: TGLLightSource", "LightStyle = 'lsSpot'", "L.LightStyle: unknown value 'lsSpot'"},
+      {"C1: TGLCylinder", "Material.BlendingMode = bmSometimes",
+       "C1.Material.BlendingMode: unknown value 'bmSometimes'"},
+      {"C1: TGLCylinder", "Material.MaterialOptions = [moShiny]",
+       "C1.Material.MaterialOptions: unknown value 'moShiny'"},
+      {"C1: TGLCylinder", "Material.FrontProperties.PolygonMode = (1, 2)",
+       "C1.Material.FrontProperties.PolygonMode: unknown value '(1, 2)'"},
+      {"T: TGLSpaceText", "Font.Style = [fsBold, fsHeavy]", "T.Font.Style: unknown value 'fsHeavy'"},
+      {"T: TGLSpaceText", "Adjust.Horz = haMiddle", "T.Adjust.Horz: unknown value 'haMiddle'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    try {
+      scene_fixture::LoadSceneText(std::string("object GLScene1: TGLScene\n object ") + c.object + "\n " + c.line +
+                                   "\n end\nend");
+      ADD_FAILURE() << "no error";
+    } catch (const DefinitionError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
+
 // The tree's load-time step reseeds the shared generator with its Seed (0 in
 // the program); a scene without a tree leaves the generator alone.
 TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {

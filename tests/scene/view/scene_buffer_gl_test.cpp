@@ -99,9 +99,11 @@ end)");
     const char* line;
     const char* mention;
   } kBad[] = {
-      {"Buffer.BackgroundColor = clChartreuse", "clChartreuse"},
+      {"Buffer.BackgroundColor = clChartreuse", "V.Buffer.BackgroundColor: unknown value 'clChartreuse'"},
+      {"Buffer.BackgroundColor = clWindowText", "V.Buffer.BackgroundColor: unknown value 'clWindowText'"},
       {"Buffer.AmbientColor.Color = (1, 1, 1)", "AmbientColor"},
-      {"Buffer.ColorDepth = cd12bits", "cd12bits"},
+      {"Buffer.ColorDepth = cd12bits", "V.Buffer.ColorDepth: unknown value 'cd12bits'"},
+      {"Buffer.ColorDepth = 'cd8bits'", "V.Buffer.ColorDepth: unknown value 'cd8bits'"},
       {"Buffer.Wobble = 3", "Buffer.Wobble"},
       {"FieldOfView = wide", "FieldOfView"},
   };
