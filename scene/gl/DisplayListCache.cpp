@@ -4,16 +4,16 @@
 
 namespace scene {
 
-DisplayListCache::~DisplayListCache() { Release(); }
-
-bool DisplayListCache::Valid(const RenderState& state) const { return list_ && context_ == state.ContextId(); }
+bool DisplayListCache::Valid(const RenderState& state) const { return list_.LivesIn(state.ContextId()); }
 
 bool DisplayListCache::Record(const RenderState& state, const std::function<void()>& build) {
-  if (context_ != state.ContextId()) list_ = 0;
-  if (!list_) list_ = glGenLists(1);
-  if (!list_) return false;
-  context_ = state.ContextId();
-  glNewList(list_, GL_COMPILE);
+  if (!list_.LivesIn(state.ContextId())) {
+    list_.Release();
+    const GLuint name = glGenLists(1);
+    if (!name) return false;
+    list_ = ContextName(GLNameKind::DisplayList, state.ContextId(), name);
+  }
+  glNewList(list_.Name(), GL_COMPILE);
   build();
   glEndList();
   ++recordings_;
@@ -21,14 +21,9 @@ bool DisplayListCache::Record(const RenderState& state, const std::function<void
 }
 
 void DisplayListCache::Call() const {
-  if (list_) glCallList(list_);
+  if (list_) glCallList(list_.Name());
 }
 
-void DisplayListCache::Release() {
-  // With no context current the call reaches no context at all.
-  if (list_) glDeleteLists(list_, 1);
-  list_ = 0;
-  context_ = 0;
-}
+void DisplayListCache::Release() { list_.Delete(); }
 
 }  // namespace scene

@@ -2,8 +2,9 @@
 // One display list holding a shape's recording, tied to the context it was recorded in.
 #include <GL/gl.h>
 
-#include <cstdint>
 #include <functional>
+
+#include "scene/gl/ContextResources.h"
 
 namespace scene {
 
@@ -11,28 +12,28 @@ class RenderState;
 
 class DisplayListCache {
  public:
+  // Letting go hands the list back to its context, which deletes it at its
+  // next frame (or forgets it when it has ended): no OpenGL call here.
   DisplayListCache() = default;
-  // Deletes the list; the context it was recorded in should be current (see Release).
-  ~DisplayListCache();
   DisplayListCache(const DisplayListCache&) = delete;
   DisplayListCache& operator=(const DisplayListCache&) = delete;
 
   // A recording exists and belongs to the context the state record describes.
   bool Valid(const RenderState& state) const;
-  // Records build() into the list, reusing the name within the same context; a list from an
-  // earlier context is forgotten, its name having died with that context. False when OpenGL
-  // has no list name left (nothing is recorded then).
+  // Records build() into the list, reusing the name within the same context; a
+  // list from another context is handed back to it. False when OpenGL has no
+  // list name left (nothing is recorded then).
   bool Record(const RenderState& state, const std::function<void()>& build);
   void Call() const;
-  // Deletes the list while its context is current, e.g. before the context goes away.
+  // Deletes the list now, e.g. before the context goes away; its context must
+  // be current. A list whose context has ended is only forgotten.
   void Release();
 
   // How many recordings have been made, for tests of the rebuild rules.
   int Recordings() const { return recordings_; }
 
  private:
-  GLuint list_ = 0;
-  std::uint64_t context_ = 0;
+  ContextName list_;
   int recordings_ = 0;
 };
 

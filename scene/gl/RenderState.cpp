@@ -1,17 +1,12 @@
 #include "scene/gl/RenderState.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 
+#include "scene/gl/ContextResources.h"
 
 namespace scene {
 
 namespace {
-
-// Every record gets an id of its own, and a new one on Reset(), so a texture
-// can tell that the context it was made in is no longer the one drawing.
-std::atomic<std::uint64_t> nextContextId{1};
 
 int FaceIndex(GLenum face) { return face == GL_BACK ? 1 : 0; }
 GLenum FaceEnum(int index) { return index == 1 ? GL_BACK : GL_FRONT; }
@@ -46,23 +41,11 @@ std::string Hex(unsigned v) {
 
 }  // namespace
 
-RenderState::RenderState() : contextId_(nextContextId++) {}
+// Every record opens a context of its own, and a new one on Reset(), so a
+// texture can tell that the context it was made in is no longer the one drawing.
+RenderState::RenderState() : contextId_(ContextResources::Open()) {}
 
-static std::vector<RenderState::ContextGoneListener>& ContextGoneListeners() {
-  static std::vector<RenderState::ContextGoneListener> listeners;
-  return listeners;
-}
-
-void RenderState::AddContextGoneListener(ContextGoneListener listener) {
-  auto& listeners = ContextGoneListeners();
-  if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
-}
-
-static void ContextGone(std::uint64_t contextId) {
-  for (RenderState::ContextGoneListener listener : ContextGoneListeners()) listener(contextId);
-}
-
-RenderState::~RenderState() { ContextGone(contextId_); }
+RenderState::~RenderState() { ContextResources::Close(contextId_); }
 
 int RenderState::FindCap(GLenum cap) const {
   for (int i = 0; i < capCount_; ++i)
@@ -200,6 +183,11 @@ void RenderState::SetDepthFunc(GLenum func) {
   glDepthFunc(func);
   Call();
   depthFunc_ = func;
+}
+
+GLenum RenderState::DepthFunc() {
+  if (!depthFunc_) depthFunc_ = GLenum(GetInt(GL_DEPTH_FUNC));
+  return depthFunc_;
 }
 
 void RenderState::SetShadeModel(GLenum mode) {
@@ -361,7 +349,12 @@ void RenderState::SetTexEnvColor(const TColor4f& c) {
   texEnvColor_ = c;
 }
 
+void RenderState::DeleteReleasedNames() {
+  for (GLuint name : ContextResources::DeleteReleased(contextId_)) ForgetTexture(name);
+}
+
 void RenderState::BeginFrame() {
+  DeleteReleasedNames();
   // Back to OpenGL's initial values, so every frame starts from the same
   // state whatever the last object of the previous frame left behind.
   const FaceMaterial defaults;
@@ -382,8 +375,8 @@ void RenderState::EndFrame() {
 }
 
 void RenderState::Reset() {
-  ContextGone(contextId_);
-  contextId_ = nextContextId++;
+  ContextResources::Close(contextId_);
+  contextId_ = ContextResources::Open();
   capCount_ = 0;
   blendKnown_ = alphaKnown_ = stippleKnown_ = lineWidthKnown_ = ambientKnown_ = false;
   depthWrite_ = twoSide_ = kUnknown;

@@ -11,8 +11,10 @@
 // change anything, counting the ones that would not (RedundantCallCount); a
 // steady frame must make none.
 //
-// One RenderState belongs to one OpenGL context. ContextId() changes with
-// Reset(), so textures built under an earlier id know their names are gone.
+// One RenderState belongs to one OpenGL context and opens it in
+// ContextResources for as long as it describes it: ContextId() changes with
+// Reset(), so textures and display lists made under an earlier id know their
+// names are gone.
 #include <GL/gl.h>
 
 #include <cstdint>
@@ -56,8 +58,12 @@ class RenderState {
   void LineStipple(int& factor, unsigned short& pattern);
   float LineWidth();
 
-  // The view's per-frame settings.
+  // The view's per-frame settings (the cover-depth pass of a scene changes the
+  // depth function for its colour pass and sets it back).
   void SetDepthFunc(GLenum func);
+  // The depth function in effect, from the record, or read from OpenGL (and
+  // then recorded) when nothing has been recorded since the last reset.
+  GLenum DepthFunc();
   void SetShadeModel(GLenum mode);
   void SetLightModelAmbient(const TColor4f& c);
   void SetLightModelTwoSide(bool on);
@@ -76,22 +82,22 @@ class RenderState {
   // A texture name was deleted behind the record's back (OpenGL then binds 0).
   void ForgetTexture(GLuint name);
 
-  // Start of a frame: material values of both faces, polygon modes, the bound
-  // texture and the texture environment go back to OpenGL's defaults; only
-  // what the record does not already hold at those defaults is sent.
+  // Start of a frame: the names handed back in this context are deleted (see
+  // DeleteReleasedNames); material values of both faces, polygon modes, the
+  // bound texture and the texture environment go back to OpenGL's defaults;
+  // only what the record does not already hold at those defaults is sent.
   void BeginFrame();
+  // Deletes the texture and display-list names whose owners let go of them
+  // in this context (current now), and forgets a deleted bound texture.
+  void DeleteReleasedNames();
   // End of a frame: blending and 2D texturing off, alpha test on, GL_GREATER 0.
   void EndFrame();
   // Forget everything, e.g. when the context is new (all state reads as
-  // unknown and is sent on its next use). Gives a new ContextId().
+  // unknown and is sent on its next use). Closes the old ContextId(), whose
+  // names are then forgotten without OpenGL calls, and opens a new one.
   void Reset();
   // Identifies the context the record describes; never 0.
   std::uint64_t ContextId() const { return contextId_; }
-
-  // Called with the id of a context whose record ends (destroyed or reset), so
-  // that resources kept elsewhere forget their names in it without OpenGL calls.
-  using ContextGoneListener = void (*)(std::uint64_t contextId);
-  static void AddContextGoneListener(ContextGoneListener listener);
 
   // Real OpenGL calls made through this record, for tests and benchmarks.
   std::uint64_t CallCount() const { return calls_; }

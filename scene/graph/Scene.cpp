@@ -103,9 +103,8 @@ void TGLScene::RenderScene(RenderContext& rc) {
   // colour writes off; the colour pass then lets fragments of equal depth
   // through, so the fragments they hide fail the depth test before they are
   // shaded, and the picture is the one drawing in order gives.
-  GLint depthFunc = GL_LESS;
-  glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-  const bool layDepth = rc.state.IsEnabled(GL_DEPTH_TEST) && depthFunc == GL_LESS && objectRoot_->HasCover(rc);
+  const bool layDepth =
+      rc.state.IsEnabled(GL_DEPTH_TEST) && rc.state.DepthFunc() == GL_LESS && objectRoot_->HasCover(rc);
   if (layDepth) {
     RenderState& st = rc.state;
     // Depth only: nothing that shades, and the capabilities as they were afterwards.
@@ -117,10 +116,10 @@ void TGLScene::RenderScene(RenderContext& rc) {
     objectRoot_->RenderCoverDepth(rc);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     for (std::size_t i = 0; i < std::size(caps); ++i) st.SetEnabled(caps[i], was[i]);
-    glDepthFunc(GL_LEQUAL);
+    st.SetDepthFunc(GL_LEQUAL);
   }
   objectRoot_->RenderWithModes(rc, sorting_, culling_);
-  if (layDepth) glDepthFunc(GL_LESS);
+  if (layDepth) rc.state.SetDepthFunc(GL_LESS);
 }
 
 void TGLScene::ReleaseGLResources() {

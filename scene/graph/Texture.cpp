@@ -5,16 +5,13 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "scene/core/ErrorReport.h"
+#include "scene/gl/ContextResources.h"
 #include "scene/gl/RenderState.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
@@ -29,9 +26,7 @@
 
 namespace scene {
 
-// Everything that shapes the OpenGL texture object itself. The texture
-// environment (mode and colour) is not part of it: it is set at every draw.
-struct BuildKey {
+struct TGLTexture::BuildKey {
   PictureData picture;
   TGLTextureImageAlpha imageAlpha;
   float imageBrightness;
@@ -56,72 +51,38 @@ struct BuildKey {
   }
 };
 
+// The name goes back to its context with the last texture that uses it.
 struct TGLTexture::Shared {
-  std::uint64_t contextId = 0;
-  GLuint name = 0;
+  ContextName name;
   BuildKey key;
   bool hasImage = false;
-  // The context is gone (or the name was deleted): nothing to give back.
-  bool dead = false;
-  ~Shared();
 };
 
 namespace {
 
-std::atomic<std::uint64_t> uploadCount{0};
+std::uint64_t uploadCount = 0;
 
-// The OpenGL textures alive per context, for sharing, and the names whose
-// last user went away, deleted at the next build in their context (the
-// destructor of a texture cannot know whether its context is current).
-struct Registry {
-  std::mutex mutex;
-  std::vector<std::weak_ptr<TGLTexture::Shared>> live;
-  std::map<std::uint64_t, std::vector<GLuint>> unused;
-};
-
-Registry& TheRegistry() {
-  static Registry* registry = [] {
-    RenderState::AddContextGoneListener(&TGLTexture::ContextGone);
-    return new Registry;  // outlives every texture, also at exit
-  }();
-  return *registry;
+// The OpenGL textures some texture uses, so that another one with the same
+// picture and settings in the same context can use it too. Their names and
+// lifetimes are their contexts' (ContextResources); this only finds them.
+std::vector<std::weak_ptr<TGLTexture::Shared>>& SharedTextures() {
+  static auto* shared = new std::vector<std::weak_ptr<TGLTexture::Shared>>;  // outlives every texture
+  return *shared;
 }
 
-std::shared_ptr<TGLTexture::Shared> FindShared(std::uint64_t contextId, const BuildKey& key) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+std::shared_ptr<TGLTexture::Shared> FindShared(std::uint64_t context, const TGLTexture::BuildKey& key) {
+  auto& all = SharedTextures();
   std::shared_ptr<TGLTexture::Shared> found;
-  for (auto it = r.live.begin(); it != r.live.end();) {
+  for (auto it = all.begin(); it != all.end();) {
     std::shared_ptr<TGLTexture::Shared> s = it->lock();
     if (!s) {
-      it = r.live.erase(it);
+      it = all.erase(it);
       continue;
     }
-    if (!found && !s->dead && s->contextId == contextId && s->key == key) found = std::move(s);
+    if (!found && s->name.LivesIn(context) && s->key == key) found = std::move(s);
     ++it;
   }
   return found;
-}
-
-void Register(const std::shared_ptr<TGLTexture::Shared>& s) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.live.push_back(s);
-}
-
-// Deletes the names given back in this context; it is current now.
-void DeleteUnused(RenderState& state) {
-  std::vector<GLuint> names;
-  {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.unused.find(state.ContextId());
-    if (it == r.unused.end()) return;
-    names.swap(it->second);
-    r.unused.erase(it);
-  }
-  glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
-  for (GLuint n : names) state.ForgetTexture(n);
 }
 
 bool HasExtension(const char* extensions, const char* name) {
@@ -199,14 +160,84 @@ void ApplyTable(std::vector<std::uint8_t>& rgba, const std::uint8_t table[256]) 
   }
 }
 
-}  // namespace
-
-TGLTexture::Shared::~Shared() {
-  if (dead) return;
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.unused[contextId].push_back(name);
+// Brightness, then gamma, on red, green and blue. The image alpha rules other
+// than tiaDefault (alpha 255) are not built.
+void ApplyBrightnessAndGamma(std::vector<std::uint8_t>& rgba, float brightness, float gamma) {
+  std::uint8_t table[256];
+  if (brightness != 1.0f) {
+    TGLTexture::BrightnessTable(brightness, table);
+    ApplyTable(rgba, table);
+  }
+  if (gamma != 1.0f) {
+    // Gamma in double: the table has 256 entries, the precision is ample.
+    for (int v = 0; v < 256; ++v)
+      table[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1.0 / gamma)));
+    ApplyTable(rgba, table);
+  }
 }
+
+// A 32-bit image ready for upload: power-of-two sides within the limit.
+struct TextureImage {
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+};
+
+TextureImage ImageForUpload(const DecodedImage& decoded, float brightness, float gamma, int maxTextureSize) {
+  const int width = TGLTexture::PaddedWidth(decoded.width);
+  const int height = decoded.height;
+  TextureImage image{ToRGBA(decoded, width), width, height};
+  ApplyBrightnessAndGamma(image.rgba, brightness, gamma);
+  const int texWidth = TGLTexture::TextureSize(width, maxTextureSize);
+  const int texHeight = TGLTexture::TextureSize(height, maxTextureSize);
+  if (texWidth == width && texHeight == height) return image;
+  TextureImage scaled{std::vector<std::uint8_t>(std::size_t(texWidth) * texHeight * 4), texWidth, texHeight};
+  // Our own separable scaler: same kernels as GLU's (linear when growing,
+  // box when shrinking) at a fraction of its time on the first frame's path.
+  ScaleImageRGBA(image.rgba.data(), width, height, scaled.rgba.data(), texWidth, texHeight);
+  return scaled;
+}
+
+// Level 0 and the mipmaps of the bound texture: OpenGL makes the levels where
+// it offers to, GLU's builder elsewhere.
+void Upload(const TextureImage& image, GLint internalFormat, bool mipmapped, const TextureCaps& caps) {
+  if (caps.generateMipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, mipmapped ? GL_TRUE : GL_FALSE);
+  if (!mipmapped || caps.generateMipmap)
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+  else
+    gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      image.rgba.data());
+}
+
+// Tightly packed rows with 4-byte alignment, as the working image is laid out.
+void SetPixelStorage() {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  // The pack settings too: GLU's mipmap builder, used where OpenGL does not
+  // make the mipmaps itself, reads them along with the unpack settings.
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
+// Wrapping, filtering and anisotropy of the bound texture.
+void SetParameters(const TGLTexture& t, const TextureCaps& caps) {
+  const TGLTextureWrap wrap = t.TextureWrap();
+  const bool clampS = wrap == twNone || wrap == twVertical;
+  const bool clampT = wrap == twNone || wrap == twHorizontal;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapMode(clampS, caps));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapMode(clampT, caps));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilterMode(t.MinFilter()));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.MagFilter() == maNearest ? GL_NEAREST : GL_LINEAR);
+  if (caps.anisotropic)
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    t.FilteringQuality() == tfAnisotropic ? 2.0f : 1.0f);
+}
+
+}  // namespace
 
 TextureCaps TextureCaps::Query() {
   TextureCaps caps;
@@ -293,10 +324,12 @@ void TGLTexture::SetNormalMapScale(float v) {
 }
 
 bool TGLTexture::NeedsBuild(const RenderState& state) const {
-  return needsBuild_ || !handle_ || handle_->dead || handle_->contextId != state.ContextId();
+  return needsBuild_ || !handle_ || !handle_->name.LivesIn(state.ContextId());
 }
 
-GLuint TGLTexture::Handle() const { return handle_ && !handle_->dead ? handle_->name : 0; }
+GLuint TGLTexture::Handle() const {
+  return handle_ && ContextResources::IsOpen(handle_->name.Context()) ? handle_->name.Name() : 0;
+}
 
 void TGLTexture::Apply(RenderState& state) {
   enabledByApply_ = false;
@@ -307,7 +340,7 @@ void TGLTexture::Apply(RenderState& state) {
   }
   state.Enable(GL_TEXTURE_2D);
   enabledByApply_ = true;
-  state.BindTexture2D(NeedsBuild(state) ? BuildTexture(state) : handle_->name);
+  state.BindTexture2D(NeedsBuild(state) ? BuildTexture(state) : handle_->name.Name());
   static constexpr GLenum kModes[] = {GL_DECAL, GL_MODULATE, GL_BLEND, GL_REPLACE};
   state.SetTexEnvMode(kModes[textureMode_]);
   state.SetTexEnvColor(envColor_);
@@ -322,149 +355,65 @@ GLuint TGLTexture::BuildTexture(RenderState& state) { return BuildTexture(state,
 
 GLuint TGLTexture::BuildTexture(RenderState& state, const TextureCaps& caps) {
   const std::uint64_t context = state.ContextId();
-  DeleteUnused(state);
-  if (handle_ && (handle_->dead || handle_->contextId != context)) {
-    handle_->dead = handle_->dead || handle_->contextId != context;
-    handle_.reset();
-  }
-  BuildKey key{image_,        imageAlpha_, imageBrightness_, imageGamma_,      magFilter_,     minFilter_,
-               textureWrap_,  textureFormat_, compression_,  filteringQuality_, normalMapScale_, caps};
-  if (textureFormat_ != tfNormalMap) key.normalMapScale = 0;
+  // A texture of another context is no use here (its name goes back there).
+  if (handle_ && !handle_->name.LivesIn(context)) handle_.reset();
+  const BuildKey key = MakeBuildKey(caps);
+  needsBuild_ = false;  // up to date from here on, whether an image follows or not
 
   // Another texture with the same picture and settings has built it already.
   if (std::shared_ptr<Shared> same = FindShared(context, key)) {
     handle_ = std::move(same);
-    needsBuild_ = false;
-    state.BindTexture2D(handle_->name);
-    return handle_->name;
+    state.BindTexture2D(handle_->name.Name());
+    return handle_->name.Name();
   }
+  TakeOwnName(state, key);
+  SetPixelStorage();
+  SetParameters(*this, caps);
+  UploadImage(caps);
+  return handle_->name.Name();
+}
 
-  // 1. A name, kept across rebuilds unless another texture still uses it.
+TGLTexture::BuildKey TGLTexture::MakeBuildKey(const TextureCaps& caps) const {
+  // The normal-map scale shapes the image only in the normal-map format.
+  const float normalMapScale = textureFormat_ == tfNormalMap ? normalMapScale_ : 0;
+  return BuildKey{image_,         imageAlpha_,  imageBrightness_,  imageGamma_,    magFilter_, minFilter_,
+                  textureWrap_,   textureFormat_, compression_,    filteringQuality_, normalMapScale, caps};
+}
+
+void TGLTexture::TakeOwnName(RenderState& state, const BuildKey& key) {
+  // A name kept across rebuilds unless another texture still uses it.
   if (!handle_ || handle_.use_count() > 1) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
     auto s = std::make_shared<Shared>();
-    s->contextId = context;
-    glGenTextures(1, &s->name);
-    Register(s);
+    s->name = ContextName(GLNameKind::Texture, state.ContextId(), name);
+    SharedTextures().push_back(s);
     handle_ = std::move(s);
   }
   handle_->key = key;
-  const GLuint name = handle_->name;
-  state.BindTexture2D(name);
+  state.BindTexture2D(handle_->name.Name());
+}
 
-  // 2. Parameters.
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  // The pack settings too: GLU's mipmap builder, used where OpenGL does not
-  // make the mipmaps itself, reads them along with the unpack settings.
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  const bool clampS = textureWrap_ == twNone || textureWrap_ == twVertical;
-  const bool clampT = textureWrap_ == twNone || textureWrap_ == twHorizontal;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WrapMode(clampS, caps));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WrapMode(clampT, caps));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilterMode(minFilter_));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter_ == maNearest ? GL_NEAREST : GL_LINEAR);
-  if (caps.anisotropic)
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, filteringQuality_ == tfAnisotropic ? 2.0f : 1.0f);
-  needsBuild_ = false;  // up to date from here on, whether an image follows or not
-
-  // A name that held an image loses it when this build brings none.
-  auto dropImage = [&] {
+void TGLTexture::UploadImage(const TextureCaps& caps) {
+  std::shared_ptr<const DecodedImage> decoded;
+  if (!image_.Empty()) {
+    try {
+      decoded = image_.Decoded();
+    } catch (const ImageError& e) {
+      ReportError(owner_ + ": " + e.what());
+    }
+  }
+  if (!decoded) {
+    // Without a picture the texture stays incomplete; a name that held an image loses it.
     if (handle_->hasImage) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     handle_->hasImage = false;
-    return name;
-  };
-
-  // 3. The picture as a 32-bit image; without one the texture stays incomplete.
-  if (image_.Empty()) return dropImage();
-  std::shared_ptr<const DecodedImage> decoded;
-  try {
-    decoded = image_.Decoded();
-  } catch (const ImageError& e) {
-    ReportError(owner_ + ": " + e.what());
-    return dropImage();
+    return;
   }
-  const int width = PaddedWidth(decoded->width);
-  const int height = decoded->height;
-  std::vector<std::uint8_t> rgba = ToRGBA(*decoded, width);
-
-  // 4. tiaDefault keeps alpha 255; the other alpha rules are not built.
-  // 5. and 6. Brightness, then gamma.
-  std::uint8_t table[256];
-  if (imageBrightness_ != 1.0f) {
-    BrightnessTable(imageBrightness_, table);
-    ApplyTable(rgba, table);
-  }
-  if (imageGamma_ != 1.0f) {
-    // Gamma in double: the table has 256 entries, the precision is ample.
-    for (int v = 0; v < 256; ++v)
-      table[v] = static_cast<std::uint8_t>(std::lround(255.0 * std::pow(v / 255.0, 1.0 / imageGamma_)));
-    ApplyTable(rgba, table);
-  }
-
-  // 7. and 8. Power-of-two size within the implementation's limit.
-  const int texWidth = TextureSize(width, caps.maxTextureSize);
-  const int texHeight = TextureSize(height, caps.maxTextureSize);
-  std::vector<std::uint8_t> scaled;
-  const std::uint8_t* pixels = rgba.data();
-  if (texWidth != width || texHeight != height) {
-    scaled.resize(std::size_t(texWidth) * texHeight * 4);
-    // Our own separable scaler: same kernels as GLU's (linear when growing,
-    // box when shrinking) at a fraction of its time on the first frame's path.
-    ScaleImageRGBA(rgba.data(), width, height, scaled.data(), texWidth, texHeight);
-    pixels = scaled.data();
-  }
-
-  // 9. Upload.
-  const GLint internalFormat = InternalFormat(textureFormat_);
+  const TextureImage image = ImageForUpload(*decoded, imageBrightness_, imageGamma_, caps.maxTextureSize);
   const bool mipmapped = minFilter_ != miNearest && minFilter_ != miLinear;
-  if (caps.generateMipmap)
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, mipmapped ? GL_TRUE : GL_FALSE);
-  if (!mipmapped || caps.generateMipmap)
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, texWidth, texHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  else
-    gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, texWidth, texHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  Upload(image, InternalFormat(textureFormat_), mipmapped, caps);
   handle_->hasImage = true;
   ++uploadCount;
-  // 10. The working images go with this scope.
-  return name;
-}
-
-void TGLTexture::ContextLost() {
-  if (handle_) handle_->dead = true;
-  handle_.reset();
-  needsBuild_ = true;
-}
-
-void TGLTexture::DestroyHandle(RenderState& state) {
-  if (handle_ && !handle_->dead && handle_->contextId == state.ContextId() && handle_.use_count() == 1) {
-    glDeleteTextures(1, &handle_->name);
-    state.ForgetTexture(handle_->name);
-    handle_->dead = true;
-  }
-  handle_.reset();
-  needsBuild_ = true;
-}
-
-void TGLTexture::DeleteReleasedNames(RenderState& state) { DeleteUnused(state); }
-
-void TGLTexture::ContextGone(std::uint64_t contextId) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.unused.erase(contextId);
-  for (auto it = r.live.begin(); it != r.live.end();) {
-    std::shared_ptr<Shared> s = it->lock();
-    if (!s) {
-      it = r.live.erase(it);
-      continue;
-    }
-    if (s->contextId == contextId) s->dead = true;
-    ++it;
-  }
 }
 
 std::uint64_t TGLTexture::UploadCount() { return uploadCount; }

@@ -7,12 +7,12 @@
 // setting that shapes the texture marks it for a rebuild at its next draw;
 // switching Disabled only asks for a new frame.
 //
-// Texture names belong to the OpenGL context. A texture remembers the
-// RenderState::ContextId() it was built under and rebuilds in full when it
-// is drawn under another one, so a view that makes a new context only has to
-// call RenderState::Reset() (or use a new RenderState). The destructor makes
-// no OpenGL call: names are deleted with their context, or, while the context
-// lives, at the next build in it after their last user let go.
+// Texture names belong to the OpenGL context (see ContextResources). A
+// texture remembers the RenderState::ContextId() it was built under and
+// rebuilds in full when it is drawn under another one, so a view that makes a
+// new context only has to call RenderState::Reset() (or use a new
+// RenderState). The destructor makes no OpenGL call: a name whose last user
+// let go is deleted at the next frame in its context, or dies with it.
 //
 // Textures with the same picture file and the same image settings in the same
 // context share one OpenGL texture (the five reels with the blue strip use
@@ -157,22 +157,9 @@ class TGLTexture {
   GLuint BuildTexture(RenderState& state, const TextureCaps& caps);
   // Whether the next Apply under this state builds.
   bool NeedsBuild(const RenderState& state) const;
-  // The OpenGL name, or 0 before the first build.
+  // The OpenGL name, or 0 before the first build and once its context is gone.
   GLuint Handle() const;
 
-  // The context the name lives in is gone: forget the name, no OpenGL call.
-  void ContextLost();
-  // Deletes the name now (its context must be current) unless another
-  // texture still shares it.
-  void DestroyHandle(RenderState& state);
-
-  // Deletes the names whose last user went away in the context of state
-  // (current now). A view that is about to destroy its context calls this
-  // after its scene is gone, so the driver has no textures left to release.
-  static void DeleteReleasedNames(RenderState& state);
-  // Drops every record of textures in the context with that id, without any
-  // OpenGL call (RenderState calls this when it is reset or destroyed).
-  static void ContextGone(std::uint64_t contextId);
   // Builds that uploaded an image, in this process (tests and benchmarks).
   static std::uint64_t UploadCount();
 
@@ -184,10 +171,18 @@ class TGLTexture {
   // The byte table that ImageBrightness b applies to red, green and blue.
   static void BrightnessTable(float b, std::uint8_t table[256]);
 
-  struct Shared;  // one OpenGL texture, possibly used by several textures
+  struct BuildKey;  // everything that shapes the OpenGL texture object
+  struct Shared;    // one OpenGL texture, possibly used by several textures
 
  private:
   void Changed(bool rebuild);
+  BuildKey MakeBuildKey(const TextureCaps& caps) const;
+  // Gives this texture a name of its own to build into: its current one when
+  // no other texture shares it, else a new one. Leaves the name bound.
+  void TakeOwnName(RenderState& state, const BuildKey& key);
+  // Uploads the picture into the bound texture; without an image (none, or
+  // one that fails to decode, which is reported) the texture holds none.
+  void UploadImage(const TextureCaps& caps);
 
   PictureData image_;
   TGLTextureImageAlpha imageAlpha_ = tiaDefault;

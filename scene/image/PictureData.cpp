@@ -1,10 +1,8 @@
 #include "scene/image/PictureData.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,7 +13,6 @@ namespace scene {
 struct PictureData::File {
   std::string className;
   std::vector<std::uint8_t> bytes;
-  std::mutex decodeMutex;
   bool decodeAttempted = false;
   std::shared_ptr<const DecodedImage> decoded;
   std::string decodeError;
@@ -23,14 +20,11 @@ struct PictureData::File {
 
 namespace {
 
-std::atomic<std::uint64_t> decodeCount{0};
+std::uint64_t decodeCount = 0;
 
 // Files by a hash of their bytes; identical files are kept once while
-// anything uses them.
-struct FileRegistry {
-  std::mutex mutex;
-  std::unordered_multimap<std::size_t, std::weak_ptr<PictureData::File>> files;
-};
+// anything uses them. Pictures are read and decoded on the main thread only.
+using FileRegistry = std::unordered_multimap<std::size_t, std::weak_ptr<PictureData::File>>;
 
 FileRegistry& Registry() {
   static FileRegistry registry;
@@ -66,7 +60,6 @@ std::span<const std::uint8_t> PictureData::FileBytes() const {
 
 std::shared_ptr<const DecodedImage> PictureData::Decoded() const {
   if (!file_ || Empty()) return std::make_shared<DecodedImage>();
-  std::lock_guard<std::mutex> lock(file_->decodeMutex);
   if (!file_->decodeAttempted) {
     file_->decodeAttempted = true;
     ++decodeCount;
@@ -86,9 +79,7 @@ std::shared_ptr<const DecodedImage> PictureData::Decoded() const {
 }
 
 bool PictureData::DecodeAttempted() const {
-  if (!file_) return false;
-  std::lock_guard<std::mutex> lock(file_->decodeMutex);
-  return file_->decodeAttempted;
+  return file_ && file_->decodeAttempted;
 }
 
 std::uint64_t PictureData::DecodeCount() { return decodeCount; }
@@ -138,12 +129,11 @@ PictureData ReadPictureData(std::span<const std::uint8_t> record, const std::str
 
   FileRegistry& registry = Registry();
   const std::size_t hash = HashBytes(className, bytes);
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  auto [first, last] = registry.files.equal_range(hash);
+  auto [first, last] = registry.equal_range(hash);
   for (auto it = first; it != last;) {
     std::shared_ptr<PictureData::File> file = it->second.lock();
     if (!file) {
-      it = registry.files.erase(it);
+      it = registry.erase(it);
       continue;
     }
     if (file->className == className && std::equal(file->bytes.begin(), file->bytes.end(), bytes.begin(), bytes.end())) {
@@ -155,7 +145,7 @@ PictureData ReadPictureData(std::span<const std::uint8_t> record, const std::str
   auto file = std::make_shared<PictureData::File>();
   file->className = className;
   file->bytes.assign(bytes.begin(), bytes.end());
-  registry.files.emplace(hash, file);
+  registry.emplace(hash, file);
   picture.file_ = std::move(file);
   return picture;
 }

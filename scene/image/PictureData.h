@@ -9,6 +9,7 @@
 //
 // Pictures with identical file bytes share one file copy and one decoded
 // image, so the five objects carrying the same reel strip decode it once.
+// Main thread only, like the rest of the scene: nothing here is locked.
 #include <cstdint>
 #include <memory>
 #include <span>

@@ -360,8 +360,8 @@ void TGLSceneBuffer::CountFrame() {
 }
 
 void TGLSceneBuffer::ApplyFrameState() {
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambientColor_.data());
-  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  state_.SetLightModelAmbient(ambientColor_);
+  state_.SetLightModelTwoSide(false);
   state_.Enable(GL_NORMALIZE);
   state_.SetEnabled(GL_DEPTH_TEST, depthTest_);
   state_.SetEnabled(GL_CULL_FACE, faceCulling_);
@@ -369,9 +369,9 @@ void TGLSceneBuffer::ApplyFrameState() {
   state_.Disable(GL_FOG);
   // A colour buffer with few blue levels (16-bit) bands visibly without dithering.
   state_.SetEnabled(GL_DITHER, surface_->BlueBits() < 8);
-  glDepthFunc(GL_LESS);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  glShadeModel(shadeModel_ == smFlat ? GL_FLAT : GL_SMOOTH);
+  state_.SetDepthFunc(GL_LESS);
+  state_.SetPerspectiveCorrectionHint(GL_NICEST);
+  state_.SetShadeModel(shadeModel_ == smFlat ? GL_FLAT : GL_SMOOTH);
 }
 
 void TGLSceneBuffer::SetupProjection() {

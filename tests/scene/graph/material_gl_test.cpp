@@ -258,7 +258,7 @@ class MaterialGL : public testing::Test {
     glLoadIdentity();
   }
   // The test's textures are gone by now; their names go while the context is current.
-  void TearDown() override { scene::TGLTexture::DeleteReleasedNames(state); }
+  void TearDown() override { state.DeleteReleasedNames(); }
 
   // The view's lighting: white ambient light model and a white light 0
   // shining straight onto the quad (from far away, so evenly).

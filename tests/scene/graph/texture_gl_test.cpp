@@ -57,7 +57,7 @@ class TextureTest : public testing::Test {
     caps = scene::TextureCaps::Query();
   }
   // The test's textures are gone by now; their names go while the context is current.
-  void TearDown() override { TGLTexture::DeleteReleasedNames(state); }
+  void TearDown() override { state.DeleteReleasedNames(); }
 
   // Level-0 size of the texture bound now.
   std::pair<GLint, GLint> LevelSize(int level = 0) {
@@ -394,15 +394,19 @@ TEST_F(TextureTest, NewContextRebuildsAndReleasedNamesAreDeletedInTheirContext) 
   const GLuint first = texture->Handle();
   ASSERT_TRUE(glIsTexture(first));
 
-  // The texture goes while the context lives: its name is deleted at the
-  // next build there (a rebuild of the other one, which keeps its own name).
+  // The texture goes while the context lives: its name is deleted at the start
+  // of the next frame there, and only then (a rebuild of the other one in
+  // between keeps its own name).
   texture.reset();
   EXPECT_TRUE(glIsTexture(first));
   const GLuint otherName = other.Handle();
   other.SetImageBrightness(2);
   other.BuildTexture(state, caps);
   EXPECT_EQ(other.Handle(), otherName);
+  EXPECT_TRUE(glIsTexture(first));
+  state.BeginFrame();
   EXPECT_FALSE(glIsTexture(first));
+  EXPECT_TRUE(glIsTexture(otherName));
 
   // A reset record stands for a new context: the texture builds again.
   state.Reset();
@@ -410,21 +414,52 @@ TEST_F(TextureTest, NewContextRebuildsAndReleasedNamesAreDeletedInTheirContext) 
   other.BuildTexture(state, caps);
   EXPECT_NE(other.Handle(), 0u);
   EXPECT_FALSE(other.NeedsBuild(state));
-
-  other.DestroyHandle(state);
-  EXPECT_EQ(other.Handle(), 0u);
-  EXPECT_TRUE(other.NeedsBuild(state));
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   EXPECT_TRUE(state.Verify().empty());
 }
 
-TEST_F(TextureTest, ContextLostForgetsTheNameWithoutOpenGL) {
-  TGLTexture texture;
-  texture.SetImage(Jpeg(8, 8));
-  texture.BuildTexture(state, caps);
-  texture.ContextLost();
-  EXPECT_EQ(texture.Handle(), 0u);
-  EXPECT_TRUE(texture.NeedsBuild(state));
+// Sharers give the name back together: it is deleted once the last of them
+// has gone, and the record then no longer counts it as bound.
+TEST_F(TextureTest, ASharedNameIsDeletedAfterItsLastUserWent) {
+  const Bytes record = picture_bytes::Record("TJPEGImage", picture_bytes::Jpeg(8, 8, [](int, int) { return Rgb{4, 5, 6}; }));
+  auto a = std::make_unique<TGLTexture>();
+  auto b = std::make_unique<TGLTexture>();
+  a->SetImage(scene::ReadPictureData(record, "a"));
+  b->SetImage(scene::ReadPictureData(record, "b"));
+  a->BuildTexture(state, caps);
+  b->BuildTexture(state, caps);
+  const GLuint shared = a->Handle();
+  ASSERT_EQ(b->Handle(), shared);
+  ASSERT_EQ(state.BoundTexture2D(), shared);
+
+  a.reset();
+  state.DeleteReleasedNames();
+  EXPECT_TRUE(glIsTexture(shared)) << "still used by the other texture";
+  EXPECT_EQ(b->Handle(), shared);
+  EXPECT_FALSE(b->NeedsBuild(state));
+
+  b.reset();
+  state.DeleteReleasedNames();
+  EXPECT_FALSE(glIsTexture(shared));
+  EXPECT_EQ(state.BoundTexture2D(), 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_TRUE(state.Verify().empty());
+}
+
+// A new context (the record reset) leaves the old name alone: the same number
+// may name something else in the new one.
+TEST_F(TextureTest, ContextGoneForgetsTheNameWithoutOpenGL) {
+  auto texture = std::make_unique<TGLTexture>();
+  texture->SetImage(Jpeg(8, 8));
+  texture->BuildTexture(state, caps);
+  const GLuint name = texture->Handle();
+  state.Reset();
+  EXPECT_EQ(texture->Handle(), 0u);
+  EXPECT_TRUE(texture->NeedsBuild(state));
+  texture.reset();
+  state.BeginFrame();
+  EXPECT_TRUE(glIsTexture(name));
+  glDeleteTextures(1, &name);
 }
 
 }  // namespace

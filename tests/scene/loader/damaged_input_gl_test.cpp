@@ -267,7 +267,7 @@ struct DrawnScene {
   ~DrawnScene() {
     surface.gl.MakeCurrent();
     scene->ReleaseGLResources();
-    scene::TGLTexture::DeleteReleasedNames(buffer.State());
+    buffer.State().DeleteReleasedNames();
   }
   std::vector<std::uint8_t> Draw() {
     if (!buffer.Render()) return {};

@@ -325,13 +325,14 @@ TEST_P(FrameState, SetEveryFrame) {
     glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ambient[i], c.ambient);
     EXPECT_EQ(ambient[3], 1);
-    // Whatever happened in between, the next frame sets these again.
-    glDepthFunc(GL_ALWAYS);
-    glShadeModel(c.shadeModel == GL_FLAT ? GL_SMOOTH : GL_FLAT);
-    const GLfloat other[4] = {0.7f, 0.7f, 0.7f, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, other);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    // Whatever was set in between (through the state record, which every
+    // change of these goes through), the next frame sets these again.
+    RenderState& state = buffer.State();
+    state.SetDepthFunc(GL_ALWAYS);
+    state.SetShadeModel(c.shadeModel == GL_FLAT ? GL_SMOOTH : GL_FLAT);
+    state.SetLightModelAmbient({0.7f, 0.7f, 0.7f, 1});
+    state.SetLightModelTwoSide(true);
+    state.SetPerspectiveCorrectionHint(GL_FASTEST);
   }
 }
 
