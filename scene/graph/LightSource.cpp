@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/definition/Definition.h"
 
 namespace scene {
@@ -9,9 +10,7 @@ namespace scene {
 TGLLightSource::TGLLightSource(std::string name) : TGLBaseSceneObject(std::move(name)) {}
 
 void TGLLightSource::SetShining(bool on) {
-  if (on == shining_) return;
-  shining_ = on;
-  NotifyChange();
+  if (AssignIfChanged(shining_, on)) NotifyChange();
 }
 
 namespace {

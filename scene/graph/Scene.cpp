@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
@@ -24,15 +25,11 @@ TGLScene::~TGLScene() {
 }
 
 void TGLScene::SetObjectsSorting(TGLObjectsSorting s) {
-  if (sorting_ == s) return;
-  sorting_ = s;
-  NotifyChange();
+  if (AssignIfChanged(sorting_, s)) NotifyChange();
 }
 
 void TGLScene::SetVisibilityCulling(TGLVisibilityCulling c) {
-  if (culling_ == c) return;
-  culling_ = c;
-  NotifyChange();
+  if (AssignIfChanged(culling_, c)) NotifyChange();
 }
 
 void TGLScene::BeginLoading() { ++loading_; }

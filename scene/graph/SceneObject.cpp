@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/graph/AxisLines.h"
 #include "scene/definition/Definition.h"
 #include "scene/graph/Material.h"
@@ -91,7 +92,7 @@ struct SortedChild {
 }  // namespace
 
 float NormalizeAngle(float a) {
-  // k is 1/360 rounded to a float, as the stored angles have always been reduced with it;
+  // k is 1/360 rounded to a float (0.0027777778), the factor every stored angle is reduced with;
   // the product and the subtraction run in long double so that only the truncation and the
   // final store round, which keeps values such as 540 * k = 1.00000004 * 1.5 on the right side.
   const float k = 1.0f / 360.0f;
@@ -242,27 +243,19 @@ void TGLBaseSceneObject::SetRollAngle(float v) { RotateAngle(roll_, v, kRollAxis
 // ---- settings ----
 
 void TGLBaseSceneObject::SetVisible(bool v) {
-  if (visible_ == v) return;
-  visible_ = v;
-  NotifyChange();
+  if (AssignIfChanged(visible_, v)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetShowAxes(bool v) {
-  if (showAxes_ == v) return;
-  showAxes_ = v;
-  NotifyChange();
+  if (AssignIfChanged(showAxes_, v)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting s) {
-  if (sorting_ == s) return;
-  sorting_ = s;
-  NotifyChange();
+  if (AssignIfChanged(sorting_, s)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetVisibilityCulling(TGLVisibilityCulling c) {
-  if (culling_ == c) return;
-  culling_ = c;
-  NotifyChange();
+  if (AssignIfChanged(culling_, c)) NotifyChange();
 }
 
 void TGLBaseSceneObject::StructureChanged() {
