@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/definition/Definition.h"
 
 namespace scene {
@@ -19,32 +20,23 @@ bool UsablePositive(float v) { return std::isfinite(v) && v > 0; }
 }  // namespace
 
 void TGLCamera::SetFocalLength(float v) {
-  if (!UsablePositive(v) || v == focalLength_) return;
-  focalLength_ = v;
-  NotifyChange();
+  if (UsablePositive(v) && AssignIfChanged(focalLength_, v)) NotifyChange();
 }
 
 void TGLCamera::SetDepthOfView(float v) {
-  if (!UsablePositive(v) || v == depthOfView_) return;
-  depthOfView_ = v;
-  NotifyChange();
+  if (UsablePositive(v) && AssignIfChanged(depthOfView_, v)) NotifyChange();
 }
 
 void TGLCamera::SetNearPlaneBias(float v) {
-  if (!UsablePositive(v) || v == nearPlaneBias_) return;
-  nearPlaneBias_ = v;
-  NotifyChange();
+  if (UsablePositive(v) && AssignIfChanged(nearPlaneBias_, v)) NotifyChange();
 }
 
 void TGLCamera::SetSceneScale(float v) {
-  if (!UsablePositive(v) || v == sceneScale_) return;
-  sceneScale_ = v;
-  NotifyChange();
+  if (UsablePositive(v) && AssignIfChanged(sceneScale_, v)) NotifyChange();
 }
 
 void TGLCamera::SetTargetObject(TGLBaseSceneObject* t) {
-  if (t == target_) return;
-  target_ = t;
+  if (!AssignIfChanged(target_, t)) return;
   if (t) targetName_ = t->Name();
   NotifyChange();
 }

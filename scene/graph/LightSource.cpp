@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
 
@@ -10,9 +11,7 @@ namespace scene {
 TGLLightSource::TGLLightSource(std::string name) : TGLBaseSceneObject(std::move(name)) {}
 
 void TGLLightSource::SetShining(bool on) {
-  if (on == shining_) return;
-  shining_ = on;
-  NotifyChange();
+  if (AssignIfChanged(shining_, on)) NotifyChange();
 }
 
 namespace {

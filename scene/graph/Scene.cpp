@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
@@ -24,15 +25,11 @@ TGLScene::~TGLScene() {
 }
 
 void TGLScene::SetObjectsSorting(TGLObjectsSorting s) {
-  if (sorting_ == s) return;
-  sorting_ = s;
-  NotifyChange();
+  if (AssignIfChanged(sorting_, s)) NotifyChange();
 }
 
 void TGLScene::SetVisibilityCulling(TGLVisibilityCulling c) {
-  if (culling_ == c) return;
-  culling_ = c;
-  NotifyChange();
+  if (AssignIfChanged(culling_, c)) NotifyChange();
 }
 
 void TGLScene::BeginLoading() { ++loading_; }
@@ -41,12 +38,9 @@ void TGLScene::EndLoading() {
   if (loading_ == 0) return;
   if (--loading_ > 0) return;
   std::vector<TGLBaseSceneObject*> all;
-  std::function<void(TGLBaseSceneObject*)> collect = [&](TGLBaseSceneObject* o) {
-    all.push_back(o);
-    for (auto& c : o->Children()) collect(c.get());
-  };
-  collect(objectRoot_.get());
-  collect(cameraRoot_.get());
+  auto collect = [&all](TGLBaseSceneObject& o) { all.push_back(&o); };
+  objectRoot_->ForEach(collect);
+  cameraRoot_->ForEach(collect);
   // Stored positions may carry any w; a position is a point.
   for (TGLBaseSceneObject* o : all) {
     if (o->position_.w != 1) {
@@ -123,12 +117,9 @@ void TGLScene::RenderScene(RenderContext& rc) {
 }
 
 void TGLScene::ReleaseGLResources() {
-  std::function<void(TGLBaseSceneObject*)> release = [&](TGLBaseSceneObject* o) {
-    o->ReleaseGLResources();
-    for (auto& c : o->Children()) release(c.get());
-  };
-  release(objectRoot_.get());
-  release(cameraRoot_.get());
+  auto release = [](TGLBaseSceneObject& o) { o.ReleaseGLResources(); };
+  objectRoot_->ForEach(release);
+  cameraRoot_->ForEach(release);
 }
 
 void TGLScene::ObjectAttached(TGLBaseSceneObject* object) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/graph/AxisLines.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
@@ -73,7 +74,7 @@ struct SortedChild {
 }  // namespace
 
 float NormalizeAngle(float a) {
-  // k is 1/360 rounded to a float, as the stored angles have always been reduced with it;
+  // k is 1/360 rounded to a float (0.0027777778), the factor every stored angle is reduced with;
   // the product and the subtraction run in long double so that only the truncation and the
   // final store round, which keeps values such as 540 * k = 1.00000004 * 1.5 on the right side.
   const float k = 1.0f / 360.0f;
@@ -104,18 +105,56 @@ TGLBaseSceneObject* TGLBaseSceneObject::AddChild(std::unique_ptr<TGLBaseSceneObj
   return c;
 }
 
+bool TGLBaseSceneObject::Walk(TreeVisitor& visitor) {
+  const WalkStep step = visitor.Enter(*this);
+  if (step != WalkStep::Into) return step == WalkStep::Past;
+  bool going = true;
+  std::vector<TGLBaseSceneObject*> order;
+  if (visitor.Order(*this, order)) {
+    for (TGLBaseSceneObject* c : order)
+      if (!(going = c->Walk(visitor))) break;
+  } else {
+    for (auto& c : children_)
+      if (!(going = c->Walk(visitor))) break;
+  }
+  visitor.Leave(*this);
+  return going;
+}
+
+bool TGLBaseSceneObject::Walk(const std::function<WalkStep(TGLBaseSceneObject&)>& enter) {
+  struct Steps final : TreeVisitor {
+    const std::function<WalkStep(TGLBaseSceneObject&)>& enter;
+    explicit Steps(const std::function<WalkStep(TGLBaseSceneObject&)>& e) : enter(e) {}
+    WalkStep Enter(TGLBaseSceneObject& o) override { return enter(o); }
+  } steps(enter);
+  return Walk(steps);
+}
+
+void TGLBaseSceneObject::ForEach(const std::function<void(TGLBaseSceneObject&)>& f) {
+  Walk([&f](TGLBaseSceneObject& o) {
+    f(o);
+    return WalkStep::Into;
+  });
+}
+
 TGLBaseSceneObject* TGLBaseSceneObject::FindChild(const std::string& name) {
-  if (name_ == name) return this;
-  for (auto& c : children_)
-    if (TGLBaseSceneObject* found = c->FindChild(name)) return found;
-  return nullptr;
+  TGLBaseSceneObject* found = nullptr;
+  Walk([&](TGLBaseSceneObject& o) {
+    if (o.name_ != name) return WalkStep::Into;
+    found = &o;
+    return WalkStep::Stop;
+  });
+  return found;
 }
 
 void TGLBaseSceneObject::SetScene(TGLScene* s) {
-  if (scene_ == s) return;
-  scene_ = s;
-  if (s) s->ObjectAttached(this);
-  for (auto& c : children_) c->SetScene(s);
+  // A subtree already in the scene has all its objects there.
+  Walk([s](TGLBaseSceneObject& o) {
+    if (o.scene_ == s) return WalkStep::Past;
+    o.scene_ = s;
+    if (s) s->ObjectAttached(&o);
+    return WalkStep::Into;
+  });
 }
 
 bool TGLBaseSceneObject::IsLoading() const { return scene_ && scene_->IsLoading(); }
@@ -126,10 +165,12 @@ void TGLBaseSceneObject::NotifyChange() {
 
 void TGLBaseSceneObject::MarkAbsoluteStale() {
   // A fresh absolute matrix implies fresh ones all the way up, so a stale object
-  // already has a stale subtree and the walk can stop there.
-  if (absoluteStale_) return;
-  absoluteStale_ = true;
-  for (auto& c : children_) c->MarkAbsoluteStale();
+  // already has a stale subtree and the walk goes past it.
+  Walk([](TGLBaseSceneObject& o) {
+    if (o.absoluteStale_) return WalkStep::Past;
+    o.absoluteStale_ = true;
+    return WalkStep::Into;
+  });
 }
 
 void TGLBaseSceneObject::MarkTransformationChanged() {
@@ -224,27 +265,19 @@ void TGLBaseSceneObject::SetRollAngle(float v) { RotateAngle(roll_, v, kRollAxis
 // ---- settings ----
 
 void TGLBaseSceneObject::SetVisible(bool v) {
-  if (visible_ == v) return;
-  visible_ = v;
-  NotifyChange();
+  if (AssignIfChanged(visible_, v)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetShowAxes(bool v) {
-  if (showAxes_ == v) return;
-  showAxes_ = v;
-  NotifyChange();
+  if (AssignIfChanged(showAxes_, v)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting s) {
-  if (sorting_ == s) return;
-  sorting_ = s;
-  NotifyChange();
+  if (AssignIfChanged(sorting_, s)) NotifyChange();
 }
 
 void TGLBaseSceneObject::SetVisibilityCulling(TGLVisibilityCulling c) {
-  if (culling_ == c) return;
-  culling_ = c;
-  NotifyChange();
+  if (AssignIfChanged(culling_, c)) NotifyChange();
 }
 
 void TGLBaseSceneObject::StructureChanged() {
@@ -303,30 +336,127 @@ void TGLBaseSceneObject::DrawShape(RenderContext&) {}
 
 void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
 
-bool TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
-  if (!HasCover(rc)) return false;
-  glPushMatrix();
-  glMultMatrixf(LocalMatrix().data());
-  if (Covers(rc)) {
-    rc.state.SetEnabled(GL_CULL_FACE, Material()->CullsFaces(rc.viewCulls));
-    DrawDepthShape(rc);
-  }
-  for (auto& c : children_)
-    if (c->visible_) c->RenderCoverDepth(rc);
-  glPopMatrix();
-  return true;
-}
-
 bool TGLBaseSceneObject::Covers(RenderContext& rc) {
   TGLMaterial* material = Material();
   return material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
 }
 
 bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
-  if (Covers(rc)) return true;
-  for (auto& c : children_)
-    if (c->visible_ && c->HasCover(rc)) return true;
-  return false;
+  const TGLBaseSceneObject* start = this;
+  return !Walk([&](TGLBaseSceneObject& o) {
+    if (&o != start && !o.visible_) return WalkStep::Past;
+    return o.Covers(rc) ? WalkStep::Stop : WalkStep::Into;
+  });
+}
+
+// The depth-only pass: only subtrees that hold a covering object are entered,
+// each under its own transformation.
+class TGLBaseSceneObject::CoverDepthWalk final : public TreeVisitor {
+ public:
+  CoverDepthWalk(RenderContext& rc, const TGLBaseSceneObject* start) : rc_(rc), start_(start) {}
+
+  WalkStep Enter(TGLBaseSceneObject& o) override {
+    if ((&o != start_ && !o.visible_) || !o.HasCover(rc_)) return WalkStep::Past;
+    glPushMatrix();
+    glMultMatrixf(o.LocalMatrix().data());
+    if (o.Covers(rc_)) {
+      rc_.state.SetEnabled(GL_CULL_FACE, o.Material()->CullsFaces(rc_.viewCulls));
+      o.DrawDepthShape(rc_);
+    }
+    return WalkStep::Into;
+  }
+  void Leave(TGLBaseSceneObject&) override { glPopMatrix(); }
+
+ private:
+  RenderContext& rc_;
+  const TGLBaseSceneObject* start_;
+};
+
+void TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
+  CoverDepthWalk walk(rc, this);
+  Walk(walk);
+}
+
+// The colour pass. Each object is drawn under its own transformation; the
+// sorting and culling modes an object hands to its children are its own
+// settings where set (sorting only with two children or more), else the ones
+// it was handed, and they govern the children only, never the object itself.
+class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
+ public:
+  struct Modes {
+    TGLObjectsSorting sorting;
+    TGLVisibilityCulling culling;
+  };
+  RenderWalk(RenderContext& rc, const TGLBaseSceneObject* start, Modes modes) : rc_(rc), start_(start) {
+    handed_.push_back(modes);
+  }
+
+  WalkStep Enter(TGLBaseSceneObject& o) override {
+    if (&o != start_ && !o.visible_) return WalkStep::Past;
+    // Only vcNone is built: the bounding-volume modes draw like it.
+    glPushMatrix();
+    glMultMatrixf(o.LocalMatrix().data());
+    if (o.showAxes_) AxisLines::Draw(rc_);
+    if (rc_.drawLog) rc_.drawLog->push_back(o.name_);
+    if (TGLMaterial* material = o.Material()) {
+      ApplyMaterial(*material, rc_);
+      do o.DrawShape(rc_);
+      while (UnapplyMaterial(*material, rc_));
+    } else {
+      o.DrawShape(rc_);
+    }
+    Modes modes = handed_.back();
+    if (o.culling_ != vcInherited) modes.culling = o.culling_;
+    if (o.children_.size() >= 2 && o.sorting_ != osInherited) modes.sorting = o.sorting_;
+    handed_.push_back(modes);
+    return WalkStep::Into;
+  }
+
+  void Leave(TGLBaseSceneObject&) override {
+    handed_.pop_back();
+    glPopMatrix();
+  }
+
+  bool Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) override;
+
+ private:
+  RenderContext& rc_;
+  const TGLBaseSceneObject* start_;
+  std::vector<Modes> handed_;  // the modes each object on the current path hands down
+};
+
+// Children in drawing order. Sorted children are keyed by their squared
+// distance to the camera and drawn from the largest key down: farthest first,
+// or nearest first for negated keys. Blended-last draws the opaque children in
+// stored order, then the blended ones farthest first.
+bool TGLBaseSceneObject::RenderWalk::Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) {
+  const TGLObjectsSorting sorting = handed_.back().sorting;
+  if (o.children_.size() < 2 || sorting == osNone || sorting == osInherited) return false;
+  const TVector4f cam = rc_.cameraPosition;
+  auto distance2 = [&cam](TGLBaseSceneObject* c) {
+    const TVector4f b = c->Barycenter();
+    const float dx = b.x - cam.x, dy = b.y - cam.y, dz = b.z - cam.z;
+    return dx * dx + dy * dy + dz * dz;
+  };
+  std::vector<SortedChild> deferred;
+  for (auto& child : o.children_) {
+    TGLBaseSceneObject* c = child.get();
+    if (!c->visible_) continue;
+    switch (sorting) {
+      case osRenderBlendedLast:
+        if (c->IsBlended())
+          deferred.push_back({distance2(c) + 1, c});
+        else
+          order.push_back(c);
+        break;
+      case osRenderFarthestFirst: deferred.push_back({distance2(c) + 1, c}); break;
+      default: deferred.push_back({-1 - distance2(c), c}); break;  // osRenderNearestFirst
+    }
+  }
+  std::stable_sort(deferred.begin(), deferred.end(),
+                   [](const SortedChild& a, const SortedChild& b) { return a.key < b.key; });
+  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) order.push_back(it->object);
+  return true;
 }
 
 void TGLBaseSceneObject::Render(RenderContext& rc) {
@@ -336,60 +466,8 @@ void TGLBaseSceneObject::Render(RenderContext& rc) {
 
 void TGLBaseSceneObject::RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting,
                                          TGLVisibilityCulling culling) {
-  // Only vcNone is built: the bounding-volume modes draw like it.
-  glPushMatrix();
-  glMultMatrixf(LocalMatrix().data());
-  if (showAxes_) AxisLines::Draw(rc);
-  if (rc.drawLog) rc.drawLog->push_back(name_);
-  if (TGLMaterial* material = Material()) {
-    ApplyMaterial(*material, rc);
-    do DrawShape(rc);
-    while (UnapplyMaterial(*material, rc));
-  } else {
-    DrawShape(rc);
-  }
-  RenderChildren(rc, sorting, culling);
-  glPopMatrix();
-}
-
-void TGLBaseSceneObject::RenderChildren(RenderContext& rc, TGLObjectsSorting sorting,
-                                        TGLVisibilityCulling culling) {
-  if (children_.empty()) return;
-  // The own settings govern the children only, never this object itself.
-  if (culling_ != vcInherited) culling = culling_;
-  if (children_.size() >= 2 && sorting_ != osInherited) sorting = sorting_;
-
-  if (children_.size() == 1 || sorting == osNone || sorting == osInherited) {
-    for (auto& c : children_)
-      if (c->visible_) c->RenderWithModes(rc, sorting, culling);
-    return;
-  }
-
-  const TVector4f cam = rc.cameraPosition;
-  auto distance2 = [&cam](TGLBaseSceneObject* o) {
-    const TVector4f b = o->Barycenter();
-    const float dx = b.x - cam.x, dy = b.y - cam.y, dz = b.z - cam.z;
-    return dx * dx + dy * dy + dz * dz;
-  };
-  std::vector<SortedChild> deferred;
-  for (auto& c : children_) {
-    TGLBaseSceneObject* o = c.get();
-    if (!o->visible_) continue;
-    switch (sorting) {
-      case osRenderBlendedLast:
-        if (o->IsBlended())
-          deferred.push_back({distance2(o) + 1, o});
-        else
-          o->RenderWithModes(rc, sorting, culling);
-        break;
-      case osRenderFarthestFirst: deferred.push_back({distance2(o) + 1, o}); break;
-      default: deferred.push_back({-1 - distance2(o), o}); break;  // osRenderNearestFirst
-    }
-  }
-  // Ascending keys, drawn from the largest down: farthest first (nearest first for negated keys).
-  std::stable_sort(deferred.begin(), deferred.end(),
-                   [](const SortedChild& a, const SortedChild& b) { return a.key < b.key; });
-  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) it->object->RenderWithModes(rc, sorting, culling);
+  RenderWalk walk(rc, this, {sorting, culling});
+  Walk(walk);
 }
 
 // ---- loading ----

@@ -24,6 +24,25 @@ enum TGLVisibilityCulling { vcInherited, vcNone, vcObjectBased, vcHierarchical }
 // Resolves a stored "@Name" picture reference to its picture record bytes.
 using PictureResolver = std::function<std::span<const unsigned char>(const std::string& name)>;
 
+// What a walk over the tree does after arriving at an object: go Into its
+// children, go on Past them, or Stop the whole walk.
+enum class WalkStep { Into, Past, Stop };
+
+class TGLBaseSceneObject;
+
+// One pass over a subtree (see TGLBaseSceneObject::Walk).
+class TreeVisitor {
+ public:
+  virtual ~TreeVisitor() = default;
+  // Arrival at an object, before its children.
+  virtual WalkStep Enter(TGLBaseSceneObject& object) = 0;
+  // The object's children are done; called for every object entered with Into.
+  virtual void Leave(TGLBaseSceneObject&) {}
+  // Fills `order` with the children to visit, in visiting order, and returns
+  // true; false (the default) visits every child in stored order.
+  virtual bool Order(TGLBaseSceneObject&, std::vector<TGLBaseSceneObject*>& /*order*/) { return false; }
+};
+
 class TGLBaseSceneObject {
  public:
   explicit TGLBaseSceneObject(std::string name);
@@ -39,6 +58,16 @@ class TGLBaseSceneObject {
   TGLBaseSceneObject* AddChild(std::unique_ptr<TGLBaseSceneObject> child);
   // Finds an object by name in this subtree (this object included), or null.
   TGLBaseSceneObject* FindChild(const std::string& name);
+
+  // The one walk over the tree: drawing, the depth-only pass, searches and the
+  // scene's bookkeeping all go through it. Visits this object, then depth first
+  // the subtree of each child, every object before its children. Returns false
+  // when the visitor stopped the walk (its Leave calls still run on the way out).
+  bool Walk(TreeVisitor& visitor);
+  // The same walk with one function deciding each step.
+  bool Walk(const std::function<WalkStep(TGLBaseSceneObject&)>& enter);
+  // Calls f for every object of this subtree, hidden ones included.
+  void ForEach(const std::function<void(TGLBaseSceneObject&)>& f);
 
   // Placement. Position and Scale writes always store and mark the transformation changed.
   const TVector4f& Position() const { return position_; }
@@ -114,13 +143,14 @@ class TGLBaseSceneObject {
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
   void RotateAngle(float& stored, float value, int axisKind);
+  // The walks that draw: the colour pass and the depth-only pass.
+  class RenderWalk;
+  class CoverDepthWalk;
   // Drawing under the sorting and culling modes handed down by the ancestors.
   void RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
-  void RenderChildren(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
   // Writes the depth of every blended object of this visible subtree whose
-  // colour hides what lies behind it (colour writes must be off); false when
-  // there is none.
-  bool RenderCoverDepth(RenderContext& rc);
+  // colour hides what lies behind it (colour writes must be off).
+  void RenderCoverDepth(RenderContext& rc);
   // Whether this visible subtree has such an object.
   bool HasCover(RenderContext& rc);
   // Whether this object itself is one: blended, yet hiding what lies behind it.

@@ -1,5 +1,6 @@
 #include "scene/graph/Texture.h"
 
+#include "scene/core/ParameterChange.h"
 #include "scene/image/ImageScale.h"
 
 #include <GL/glext.h>
@@ -263,64 +264,70 @@ void TGLTexture::Changed(bool rebuild) {
 }
 
 // Any setter, even one that writes the current value, makes the texture
-// count as set up, so the material takes charge of texturing.
-template <typename T>
-static bool Store(bool& made, T& field, const T& value) {
-  made = true;
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
+// count as set up (made_), so the material takes charge of texturing.
 void TGLTexture::SetImage(PictureData picture) {
   made_ = true;
   image_ = std::move(picture);
   Changed(true);
 }
 void TGLTexture::SetImageAlpha(TGLTextureImageAlpha v) {
-  if (Store(made_, imageAlpha_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(imageAlpha_, v)) Changed(true);
 }
 void TGLTexture::SetImageBrightness(float v) {
   if (!(v >= 0)) v = 0;  // negative and NaN alike
-  if (Store(made_, imageBrightness_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(imageBrightness_, v)) Changed(true);
 }
 void TGLTexture::SetImageGamma(float v) {
   if (!(v > 0) || std::isinf(v)) v = 1;
-  if (Store(made_, imageGamma_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(imageGamma_, v)) Changed(true);
 }
 void TGLTexture::SetMagFilter(TGLMagFilter v) {
-  if (Store(made_, magFilter_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(magFilter_, v)) Changed(true);
 }
 void TGLTexture::SetMinFilter(TGLMinFilter v) {
-  if (Store(made_, minFilter_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(minFilter_, v)) Changed(true);
 }
 void TGLTexture::SetTextureMode(TGLTextureMode v) {
-  if (Store(made_, textureMode_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(textureMode_, v)) Changed(true);
 }
 void TGLTexture::SetTextureWrap(TGLTextureWrap v) {
-  if (Store(made_, textureWrap_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(textureWrap_, v)) Changed(true);
 }
 void TGLTexture::SetTextureFormat(TGLTextureFormat v) {
-  if (Store(made_, textureFormat_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(textureFormat_, v)) Changed(true);
 }
 void TGLTexture::SetCompression(TGLTextureCompression v) {
-  if (Store(made_, compression_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(compression_, v)) Changed(true);
 }
 void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality v) {
-  if (Store(made_, filteringQuality_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(filteringQuality_, v)) Changed(true);
 }
 void TGLTexture::SetMappingMode(TGLTextureMappingMode v) {
-  if (Store(made_, mappingMode_, v)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(mappingMode_, v)) Changed(true);
 }
 void TGLTexture::SetEnvColor(const TColor4f& c) {
-  if (Store(made_, envColor_, c)) Changed(true);
+  made_ = true;
+  if (AssignIfChanged(envColor_, c)) Changed(true);
 }
 void TGLTexture::SetDisabled(bool v) {
-  if (Store(made_, disabled_, v)) Changed(false);
+  made_ = true;
+  if (AssignIfChanged(disabled_, v)) Changed(false);
 }
 void TGLTexture::SetNormalMapScale(float v) {
   // Shapes the image only in the normal-map format.
-  if (Store(made_, normalMapScale_, v)) Changed(textureFormat_ == tfNormalMap);
+  made_ = true;
+  if (AssignIfChanged(normalMapScale_, v)) Changed(textureFormat_ == tfNormalMap);
 }
 
 bool TGLTexture::NeedsBuild(const RenderState& state) const {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
 
@@ -26,30 +27,20 @@ inline void Corner(float s, float t, float x, float y, float z) {
 TGLCube::TGLCube(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
 void TGLCube::SetCubeWidth(float v) {
-  if (width_ == v) return;
-  width_ = v;
-  StructureChanged();
+  if (AssignIfChanged(width_, v)) StructureChanged();
 }
 void TGLCube::SetCubeHeight(float v) {
-  if (height_ == v) return;
-  height_ = v;
-  StructureChanged();
+  if (AssignIfChanged(height_, v)) StructureChanged();
 }
 void TGLCube::SetCubeDepth(float v) {
-  if (depth_ == v) return;
-  depth_ = v;
-  StructureChanged();
+  if (AssignIfChanged(depth_, v)) StructureChanged();
 }
 void TGLCube::SetParts(TCubeParts v) {
   v &= kAllCubeParts;
-  if (parts_ == v) return;
-  parts_ = v;
-  StructureChanged();
+  if (AssignIfChanged(parts_, v)) StructureChanged();
 }
 void TGLCube::SetNormalDirection(TNormalDirection v) {
-  if (normalDirection_ == v) return;
-  normalDirection_ = v;
-  StructureChanged();
+  if (AssignIfChanged(normalDirection_, v)) StructureChanged();
 }
 
 void TGLCube::DrawShape(RenderContext&) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "scene/core/ParameterChange.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
 #include "scene/graph/RenderContext.h"
@@ -19,27 +20,19 @@ constexpr std::pair<const char*, TGLCameraInvarianceMode> kInvarianceModes[] = {
 TGLDummyCube::TGLDummyCube(std::string name) : TGLBaseSceneObject(std::move(name)) {}
 
 void TGLDummyCube::SetCubeSize(float v) {
-  if (cubeSize_ == v) return;
-  cubeSize_ = v;
-  StructureChanged();
+  if (AssignIfChanged(cubeSize_, v)) StructureChanged();
 }
 
 void TGLDummyCube::SetVisibleAtRunTime(bool v) {
-  if (visibleAtRunTime_ == v) return;
-  visibleAtRunTime_ = v;
-  StructureChanged();
+  if (AssignIfChanged(visibleAtRunTime_, v)) StructureChanged();
 }
 
 void TGLDummyCube::SetAmalgamate(bool v) {
-  if (amalgamate_ == v) return;
-  amalgamate_ = v;
-  StructureChanged();
+  if (AssignIfChanged(amalgamate_, v)) StructureChanged();
 }
 
 void TGLDummyCube::SetCamInvarianceMode(TGLCameraInvarianceMode v) {
-  if (camInvarianceMode_ == v) return;
-  camInvarianceMode_ = v;
-  StructureChanged();
+  if (AssignIfChanged(camInvarianceMode_, v)) StructureChanged();
 }
 
 TVector4f TGLDummyCube::Barycenter() {

@@ -6,6 +6,9 @@
 // its display lists are made, replayed and deleted there, so the set must be
 // used, and its last holder must let go of it, while that same context (or
 // one sharing its lists) is current.
+// Only the thread that draws with that context acquires, draws and releases
+// sets. The geometry comes from GlyphOutlines (no context needed); a set
+// records it into display lists, one per character of its range.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -352,6 +352,84 @@ TEST(SceneLights, LightsTakeTheFirstFreeSlotsInAttachOrder) {
   EXPECT_EQ(scene.AttachLight(static_cast<TGLLightSource*>(extra[6])), -1);
 }
 
+// ---- the walk over the tree ----
+
+// A root with two subtrees: a(a1, a2) and b(b1), b hidden.
+struct SmallTree {
+  TGLScene scene;
+  TGLBaseSceneObject* a;
+  TGLBaseSceneObject* b;
+  SmallTree() {
+    a = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("a"));
+    a->AddChild(std::make_unique<TGLBaseSceneObject>("a1"));
+    a->AddChild(std::make_unique<TGLBaseSceneObject>("a2"));
+    b = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("b"));
+    b->AddChild(std::make_unique<TGLBaseSceneObject>("b1"));
+    b->SetVisible(false);
+  }
+};
+
+// Records arrivals and departures; steps by name.
+struct RecordingVisitor : TreeVisitor {
+  std::string past, stop;
+  std::vector<std::string> log;
+  WalkStep Enter(TGLBaseSceneObject& o) override {
+    log.push_back(o.Name());
+    return o.Name() == stop ? WalkStep::Stop : o.Name() == past ? WalkStep::Past : WalkStep::Into;
+  }
+  void Leave(TGLBaseSceneObject& o) override { log.push_back("/" + o.Name()); }
+};
+
+TEST(SceneWalk, VisitsParentsFirstInStoredOrderAndObeysEachStep) {
+  const struct {
+    const char* name;
+    const char* past;
+    const char* stop;
+    bool finished;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"every object, hidden ones included", "", "", true,
+       {"ObjectRoot", "a", "a1", "/a1", "a2", "/a2", "/a", "b", "b1", "/b1", "/b", "/ObjectRoot"}},
+      {"past a subtree", "a", "", true, {"ObjectRoot", "a", "b", "b1", "/b1", "/b", "/ObjectRoot"}},
+      {"stopped inside a subtree", "", "a1", false, {"ObjectRoot", "a", "a1", "/a", "/ObjectRoot"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallTree tree;
+    RecordingVisitor visitor;
+    visitor.past = c.past;
+    visitor.stop = c.stop;
+    EXPECT_EQ(tree.scene.ObjectRoot()->Walk(visitor), c.finished);
+    EXPECT_EQ(visitor.log, c.log);
+  }
+}
+
+TEST(SceneWalk, SearchesFindHiddenObjectsAndTheFirstOfAName) {
+  SmallTree tree;
+  EXPECT_EQ(tree.scene.FindObject("b1"), tree.b->Children()[0].get());
+  EXPECT_EQ(tree.scene.FindObject("a"), tree.a);
+  EXPECT_EQ(tree.scene.FindObject("CameraRoot"), tree.scene.CameraRoot());
+  EXPECT_EQ(tree.scene.FindObject("nothing"), nullptr);
+  EXPECT_EQ(tree.b->FindChild("a1"), nullptr) << "a search stays inside its subtree";
+  // A second "a1" deeper in b: the search meets a's first.
+  tree.b->Children()[0]->AddChild(std::make_unique<TGLBaseSceneObject>("a1"));
+  EXPECT_EQ(tree.scene.FindObject("a1"), tree.a->Children()[0].get());
+}
+
+// Moving an object makes the absolute matrices of its whole subtree stale,
+// also below a child whose own matrix was never read.
+TEST(SceneWalk, AMoveReachesEveryDescendant) {
+  SmallTree tree;
+  TGLBaseSceneObject* a2 = tree.a->Children()[1].get();
+  a2->AddChild(std::make_unique<TGLBaseSceneObject>("a21"));
+  TGLBaseSceneObject* a21 = a2->Children()[0].get();
+  ExpectVec(a21->AbsolutePosition(), 0, 0, 0);
+  tree.a->SetPosition(Point(1, 2, 3));
+  ExpectVec(a21->AbsolutePosition(), 1, 2, 3);
+  tree.a->SetPosition(Point(4, 5, 6));
+  ExpectVec(a21->AbsolutePosition(), 4, 5, 6);
+}
+
 // ---- the program's scene ----
 
 class ProgramScene : public ::testing::Test {

@@ -162,6 +162,19 @@ std::vector<Polygon> Capture(const std::function<void()>& draw, float extrusion,
   return out;
 }
 
+// Draws the text as the set emits it, without replaying its display lists:
+// this Mesa's feedback mode drops every primitive after the first change of
+// primitive kind inside a replayed list (here the walls' strips after the caps'
+// triangles). While another list is being recorded the set emits the glyphs
+// straight, and compile-and-execute hands those calls to feedback as made.
+void DrawStraight(const GlyphSet& set, const std::string& text) {
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE_AND_EXECUTE);
+  set.DrawText(text);
+  glEndList();
+  glDeleteLists(list, 1);
+}
+
 struct Box {
   double minX = std::numeric_limits<double>::infinity(), minY = minX;
   double maxX = -minX, maxY = -minX;
@@ -297,8 +310,8 @@ TEST_F(GlyphSetTest, FacesAndWallsPointOutOfTheSolid) {
     GlyphSetKey key = VerdanaKey(extrusion);
     key.fontName = font;
     auto set = GlyphSet::Acquire(key);
-    const auto fromFront = Capture([&] { set->DrawText(text); }, extrusion, {0, 0, 1});
-    const auto fromBack = Capture([&] { set->DrawText(text); }, extrusion, {0, 0, -1});
+    const auto fromFront = Capture([&] { DrawStraight(*set, text); }, extrusion, {0, 0, 1});
+    const auto fromBack = Capture([&] { DrawStraight(*set, text); }, extrusion, {0, 0, -1});
     ASSERT_EQ(fromFront.size(), fromBack.size());
     int fronts = 0, backs = 0, walls = 0;
     for (size_t i = 0; i < fromFront.size(); ++i) {
@@ -354,8 +367,10 @@ TEST_F(GlyphSetTest, WallNormalsAgreeWithTheirWinding) {
   const float extrusion = 0.4f;
   auto set = GlyphSet::Acquire(VerdanaKey(extrusion));
   for (std::array<float, 3> light : {std::array<float, 3>{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}) {
-    for (const Polygon& p : Capture([&] { set->DrawText("O8s"); }, extrusion, light)) {
+    int walls = 0;
+    for (const Polygon& p : Capture([&] { DrawStraight(*set, "O8s"); }, extrusion, light)) {
       if (p.kind != Polygon::Wall) continue;
+      ++walls;
       const auto n = p.WindingNormal();
       const double facing = n[0] * light[0] + n[1] * light[1];
       // Smoothing bends a vertex normal by less than the corner it rounds, so
@@ -368,6 +383,7 @@ TEST_F(GlyphSetTest, WallNormalsAgreeWithTheirWinding) {
         }
       }
     }
+    EXPECT_GT(walls, 0);
   }
 }
 
@@ -432,7 +448,7 @@ TEST_F(GlyphSetTest, ChordsStayWithinTheAllowedDeviation) {
     key.allowedDeviation = deviation;
     auto set = GlyphSet::Acquire(key);
     std::vector<std::array<double, 4>> out;
-    for (const Polygon& p : Capture([&] { set->DrawText("O"); }, 0.3f)) {
+    for (const Polygon& p : Capture([&] { DrawStraight(*set, "O"); }, 0.3f)) {
       if (p.kind != Polygon::Wall) continue;
       std::vector<const Vertex*> top;
       for (const Vertex& v : p.v)
