@@ -17,8 +17,8 @@
 #include "app/definition/WindowDefinition.h"
 #include "assets/Pictures.h"
 #include "scene/definition/PropertyValues.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace app {
 

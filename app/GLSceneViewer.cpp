@@ -9,8 +9,8 @@
 #include <GL/gl.h>
 #include <stdexcept>
 
-#include "scene/graph/Camera.h"
 #include "scene/core/ErrorReport.h"
+#include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
 #include "scene/view/SceneBuffer.h"
 

@@ -18,8 +18,8 @@
 #include "app/FormLoader.h"
 #include "interaction/NumberText.h"
 #include "interaction/SceneToggles.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/core/SharedRandom.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace app {
 

@@ -16,11 +16,11 @@
 #include "interaction/CameraControls.h"
 #include "interaction/ReelSpin.h"
 #include "interaction/SceneToggles.h"
-#include "scene/graph/Camera.h"
-#include "scene/objects/Cylinder.h"
 #include "scene/definition/Definition.h"
+#include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
+#include "scene/objects/Cylinder.h"
 
 namespace app {
 

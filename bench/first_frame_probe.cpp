@@ -32,13 +32,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "bench/ProcessFigures.h"
-#include "scene/graph/Camera.h"
-#include "scene/definition/Definition.h"
-#include "scene/image/PictureData.h"
-#include "scene/view/SceneBuffer.h"
-#include "scene/loader/SceneLoader.h"
 #include "bench/OffscreenScene.h"
+#include "bench/ProcessFigures.h"
+#include "scene/definition/Definition.h"
+#include "scene/graph/Camera.h"
+#include "scene/image/PictureData.h"
+#include "scene/loader/SceneLoader.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {

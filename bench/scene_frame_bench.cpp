@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "scene/graph/Camera.h"
-#include "scene/objects/Cylinder.h"
-#include "scene/definition/Definition.h"
-#include "scene/view/SceneBuffer.h"
-#include "scene/loader/SceneLoader.h"
 #include "bench/OffscreenScene.h"
+#include "scene/definition/Definition.h"
+#include "scene/graph/Camera.h"
+#include "scene/loader/SceneLoader.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {

@@ -36,13 +36,13 @@
 #include "interaction/CameraControls.h"
 #include "interaction/ReelSpin.h"
 #include "scene/graph/Camera.h"
-#include "scene/objects/Cylinder.h"
 #include "scene/graph/CustomSceneObject.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/view/SceneBuffer.h"
 
 namespace {
 

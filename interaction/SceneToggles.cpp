@@ -1,7 +1,7 @@
 #include "interaction/SceneToggles.h"
 
-#include "scene/objects/Cylinder.h"
 #include "scene/graph/LightSource.h"
+#include "scene/objects/Cylinder.h"
 
 namespace interaction {
 

@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/RenderContext.h"
 
 namespace scene {
 

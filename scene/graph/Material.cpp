@@ -3,11 +3,11 @@
 #include <string_view>
 #include <utility>
 
+#include "scene/core/ErrorReport.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
-#include "scene/core/ErrorReport.h"
-#include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/RenderContext.h"
 
 namespace scene {
 

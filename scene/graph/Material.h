@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "scene/core/VectorTypes.h"
 #include "scene/graph/SceneObject.h"
 #include "scene/graph/Texture.h"
-#include "scene/core/VectorTypes.h"
 
 namespace scene {
 

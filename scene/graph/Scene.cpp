@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "scene/core/ParameterChange.h"
+#include "scene/gl/RenderState.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
 
 namespace scene {
 

@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "scene/core/ParameterChange.h"
-#include "scene/graph/AxisLines.h"
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
+#include "scene/gl/RenderState.h"
+#include "scene/graph/AxisLines.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
 #include "scene/graph/Scene.h"
 
 namespace scene {

@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-#include "scene/image/PictureData.h"
 #include "scene/core/VectorTypes.h"
+#include "scene/image/PictureData.h"
 
 namespace scene {
 

@@ -2,8 +2,8 @@
 // A closed cylinder around the local Y axis made of GLU quadrics; the reels.
 #include <string>
 
-#include "scene/graph/CustomSceneObject.h"
 #include "scene/gl/DisplayListCache.h"
+#include "scene/graph/CustomSceneObject.h"
 #include "scene/objects/ShapeTypes.h"
 
 namespace scene {

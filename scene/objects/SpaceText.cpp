@@ -6,8 +6,8 @@
 
 #include "scene/definition/Definition.h"
 #include "scene/definition/PropertyValues.h"
-#include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/RenderContext.h"
 
 namespace scene {
 

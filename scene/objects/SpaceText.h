@@ -6,8 +6,8 @@
 #include <string>
 
 #include "scene/definition/PropertyValues.h"
-#include "scene/graph/CustomSceneObject.h"
 #include "scene/gl/DisplayListCache.h"
+#include "scene/graph/CustomSceneObject.h"
 #include "scene/text/GlyphSet.h"
 
 namespace scene {

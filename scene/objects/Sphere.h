@@ -2,8 +2,8 @@
 // A GLU sphere; in this scene hidden and never drawn, kept for its settings.
 #include <string>
 
-#include "scene/graph/CustomSceneObject.h"
 #include "scene/gl/DisplayListCache.h"
+#include "scene/graph/CustomSceneObject.h"
 
 namespace scene {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "scene/definition/Definition.h"
-#include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/RenderContext.h"
 
 namespace scene {
 

@@ -2,8 +2,8 @@
 
 #include "scene/core/ParameterChange.h"
 
-#include "scene/definition/Definition.h"
 #include "scene/core/SharedRandom.h"
+#include "scene/definition/Definition.h"
 
 namespace scene {
 

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "scene/core/ParameterChange.h"
+#include "scene/core/Projection.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
-#include "scene/core/Projection.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
 
@@ -32,8 +33,6 @@ std::int64_t SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-bool SameColor(const TColor4f& a, const TColor4f& b) { return a == b; }
 
 }  // namespace
 
@@ -116,74 +115,51 @@ void TGLSceneBuffer::RegisterWithScene(TGLScene* scene) {
 void TGLSceneBuffer::SetBackgroundColor(const TColor4f& c) {
   // The clear colour is always opaque.
   const TColor4f v{c.r, c.g, c.b, 1};
-  if (SameColor(v, backgroundColor_)) return;
-  backgroundColor_ = v;
-  RequestFrame();
+  if (AssignIfChanged(backgroundColor_, v)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetAmbientColor(const TColor4f& c) {
-  if (SameColor(c, ambientColor_)) return;
-  ambientColor_ = c;
-  RequestFrame();
+  if (AssignIfChanged(ambientColor_, c)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetColorDepth(TGLColorDepth d) {
-  if (d == colorDepth_) return;
-  colorDepth_ = d;
-  RequestFrame();
+  if (AssignIfChanged(colorDepth_, d)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetDepthPrecision(TGLDepthPrecision d) {
-  if (d == depthPrecision_) return;
-  depthPrecision_ = d;
-  RequestFrame();
+  if (AssignIfChanged(depthPrecision_, d)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetDepthTest(bool on) {
-  if (on == depthTest_) return;
-  depthTest_ = on;
-  RequestFrame();
+  if (AssignIfChanged(depthTest_, on)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetFaceCulling(bool on) {
-  if (on == faceCulling_) return;
-  faceCulling_ = on;
-  RequestFrame();
+  if (AssignIfChanged(faceCulling_, on)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetLighting(bool on) {
-  if (on == lighting_) return;
-  lighting_ = on;
-  RequestFrame();
+  if (AssignIfChanged(lighting_, on)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetShadeModel(TGLShadeModel m) {
-  if (m == shadeModel_) return;
-  shadeModel_ = m;
-  RequestFrame();
+  if (AssignIfChanged(shadeModel_, m)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetAntiAliasing(TGLAntiAliasing a) {
-  if (a == antiAliasing_) return;
-  antiAliasing_ = a;
-  RequestFrame();
+  if (AssignIfChanged(antiAliasing_, a)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetFogEnable(bool on) {
-  if (on == fogEnable_) return;
-  fogEnable_ = on;
-  RequestFrame();
+  if (AssignIfChanged(fogEnable_, on)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetVSync(TVSyncMode m) {
-  if (m == vsync_) return;
-  vsync_ = m;
-  RequestFrame();
+  if (AssignIfChanged(vsync_, m)) RequestFrame();
 }
 
 void TGLSceneBuffer::SetCamera(TGLCamera* camera) {
-  if (camera == camera_) return;
-  camera_ = camera;
+  if (!AssignIfChanged(camera_, camera)) return;
   // Listening follows the camera's scene; the first frame registers again.
   if (!camera) RegisterWithScene(nullptr);
   RequestFrame();

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "scene/gl/RenderState.h"
 #include "scene/core/VectorTypes.h"
+#include "scene/gl/RenderState.h"
 
 namespace scene {
 

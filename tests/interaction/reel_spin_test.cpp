@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "HandOverLoop.h"
 #include "interaction/AsyncTimer.h"
 #include "interaction/NumberText.h"
-#include "HandOverLoop.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SceneObject.h"
 

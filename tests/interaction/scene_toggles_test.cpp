@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "interaction/ReelSpin.h"
-#include "scene/objects/Cylinder.h"
-#include "scene/definition/Definition.h"
 #include "scene/core/ErrorReport.h"
+#include "scene/definition/Definition.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
 #include "scene/loader/SceneLoader.h"
+#include "scene/objects/Cylinder.h"
 #include "tests/support/ProgramScene.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/definition/Definition.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
-#include "scene/definition/Definition.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/ProgramScene.h"
 

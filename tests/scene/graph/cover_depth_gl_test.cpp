@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "scene/objects/Cube.h"
+#include "scene/gl/RenderState.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
 #include "scene/graph/Scene.h"
+#include "scene/objects/Cube.h"
 #include "tests/support/OffscreenGL.h"
 
 using namespace scene;

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "scene/gl/RenderState.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/CustomSceneObject.h"
-#include "scene/objects/DummyCube.h"
 #include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
 #include "scene/graph/Scene.h"
-#include "tests/support/SceneFixture.h"
+#include "scene/objects/DummyCube.h"
 #include "tests/support/OffscreenGL.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace scene;
 using Names = std::vector<std::string>;

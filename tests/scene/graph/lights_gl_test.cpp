@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "scene/graph/Camera.h"
 #include "scene/definition/Definition.h"
-#include "scene/objects/DummyCube.h"
+#include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
+#include "scene/objects/DummyCube.h"
 #include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenViewSurface.h"
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "assets/Pictures.h"
-#include "scene/definition/Definition.h"
 #include "scene/core/ErrorReport.h"
+#include "scene/definition/Definition.h"
+#include "scene/gl/RenderState.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
+#include "tests/support/OffscreenGL.h"
 #include "tests/support/OffscreenViewSurface.h"
 #include "tests/support/PictureBytes.h"
-#include "tests/support/OffscreenGL.h"
 #include "tests/support/ProgramScene.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "scene/core/ErrorReport.h"
-#include "scene/image/PictureData.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/Texture.h"
-#include "tests/support/PictureBytes.h"
+#include "scene/image/PictureData.h"
 #include "tests/support/OffscreenGL.h"
+#include "tests/support/PictureBytes.h"
 
 #ifndef GL_GENERATE_MIPMAP_SGIS
 #define GL_GENERATE_MIPMAP_SGIS 0x8191

@@ -17,11 +17,11 @@
 
 #include "assets/Pictures.h"
 #include "scene/core/ErrorReport.h"
+#include "scene/graph/Texture.h"
 #include "scene/image/ImageDecoder.h"
 #include "scene/image/PictureData.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
-#include "scene/graph/Texture.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenViewSurface.h"
 #include "tests/support/PictureBytes.h"
 

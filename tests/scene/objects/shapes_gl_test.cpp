@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "scene/gl/RenderState.h"
 #include "scene/graph/AxisLines.h"
+#include "scene/graph/RenderContext.h"
+#include "scene/graph/Scene.h"
 #include "scene/objects/Cube.h"
 #include "scene/objects/Cylinder.h"
 #include "scene/objects/DummyCube.h"
-#include "scene/graph/RenderContext.h"
-#include "scene/gl/RenderState.h"
-#include "scene/graph/Scene.h"
 #include "scene/objects/Sprite.h"
-#include "tests/support/SceneFixture.h"
 #include "tests/support/OffscreenGL.h"
+#include "tests/support/SceneFixture.h"
 
 using namespace scene;
 using scene_fixture::FbPrimitive;

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "scene/definition/Definition.h"
-#include "scene/text/GlyphSet.h"
-#include "scene/graph/RenderContext.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
 #include "scene/objects/SpaceText.h"
+#include "scene/text/GlyphSet.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "scene/graph/CustomSceneObject.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Material.h"
-#include "scene/view/SceneBuffer.h"
+#include "scene/graph/Texture.h"
 #include "scene/loader/SceneLoader.h"
 #include "scene/objects/Sprite.h"
-#include "scene/graph/Texture.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenViewSurface.h"
 
 #ifndef GL_GENERATE_MIPMAP_SGIS

@@ -25,10 +25,10 @@
 
 #include "interaction/CameraControls.h"
 #include "scene/graph/Camera.h"
-#include "scene/objects/Cylinder.h"
 #include "scene/graph/LightSource.h"
-#include "scene/view/SceneBuffer.h"
 #include "scene/loader/SceneLoader.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenViewSurface.h"
 
 namespace {

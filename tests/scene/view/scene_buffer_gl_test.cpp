@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "scene/graph/Camera.h"
 #include "scene/definition/Definition.h"
+#include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
 #include "tests/support/OffscreenViewSurface.h"
 
