@@ -19,6 +19,7 @@
 #include "tests/support/OffscreenViewSurface.h"
 #include "tests/support/PictureBytes.h"
 #include "tests/support/ProgramScene.h"
+#include "tests/support/ReportedErrors.h"
 
 namespace {
 
@@ -35,17 +36,7 @@ DefValue Picture(const char* name) { return {DefValue::Kind::Picture, name, {}};
 
 using testing_support::ProgramPictures;
 
-class ReportedErrors {
- public:
-  ReportedErrors() {
-    previous_ = scene::SetErrorReporter([this](const std::string& m) { messages.push_back(m); });
-  }
-  ~ReportedErrors() { scene::SetErrorReporter(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  scene::ErrorReporter previous_;
-};
+using testing_support::ReportedErrors;
 
 // ---- Blending for the drawing order ----
 

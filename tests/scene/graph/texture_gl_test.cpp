@@ -15,6 +15,7 @@
 #include "scene/image/PictureData.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/PictureBytes.h"
+#include "tests/support/ReportedErrors.h"
 
 #ifndef GL_GENERATE_MIPMAP_SGIS
 #define GL_GENERATE_MIPMAP_SGIS 0x8191
@@ -37,18 +38,7 @@ PictureData Jpeg(int width, int height) {
       "test");
 }
 
-// Collects what the scene reports while it lives.
-class ReportedErrors {
- public:
-  ReportedErrors() {
-    previous_ = scene::SetErrorReporter([this](const std::string& m) { messages.push_back(m); });
-  }
-  ~ReportedErrors() { scene::SetErrorReporter(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  scene::ErrorReporter previous_;
-};
+using testing_support::ReportedErrors;
 
 class TextureTest : public testing::Test {
  protected:

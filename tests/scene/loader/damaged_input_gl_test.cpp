@@ -24,6 +24,7 @@
 #include "scene/view/SceneBuffer.h"
 #include "tests/support/OffscreenViewSurface.h"
 #include "tests/support/PictureBytes.h"
+#include "tests/support/ReportedErrors.h"
 
 namespace {
 
@@ -240,18 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, testing::ValuesIn(DamagedFiles(
 
 // ---- One damaged picture in the program's scene ----
 
-// Collects what the scene reports while it lives.
-class ReportedErrors {
- public:
-  ReportedErrors() {
-    previous_ = scene::SetErrorReporter([this](const std::string& m) { messages.push_back(m); });
-  }
-  ~ReportedErrors() { scene::SetErrorReporter(previous_); }
-  std::vector<std::string> messages;
-
- private:
-  scene::ErrorReporter previous_;
-};
+using testing_support::ReportedErrors;
 
 constexpr int kWidth = 440, kHeight = 304;
 
