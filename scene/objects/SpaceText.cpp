@@ -152,7 +152,7 @@ void TGLSpaceText::DrawShape(RenderContext& rc) {
   }
   const std::uint64_t context = rc.state.ContextId();
   // Drawn in a new context, the text needs a set of that context: the old
-  // set's lists ended with theirs and are forgotten when it is let go.
+  // set's lists ended with the old context and are forgotten when it is let go.
   if (glyphs_ && !glyphs_->LivesIn(context)) glyphsStale_ = true;
   if (!glyphs_ || glyphsStale_) {
     // The new set first: going back to the key in use keeps its built glyphs.
