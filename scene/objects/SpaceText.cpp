@@ -80,9 +80,8 @@ void TGLSpaceText::GlyphsChanged() {
   StructureChanged();
 }
 
-GlyphSetKey TGLSpaceText::Key(std::uint64_t context) const {
+GlyphSetKey TGLSpaceText::Key() const {
   GlyphSetKey key;
-  key.context = context;
   key.fontName = font_.Name;
   key.bold = (font_.Style & fsBold) != 0;
   key.italic = (font_.Style & fsItalic) != 0;
@@ -152,14 +151,12 @@ void TGLSpaceText::DrawShape(RenderContext& rc) {
     return;
   }
   const std::uint64_t context = rc.state.ContextId();
-  if (glyphs_ && glyphs_->Key().context != context) {
-    // Drawn in a new context: the set's lists died with the old one.
-    glyphs_->Abandon();
-    glyphsStale_ = true;
-  }
+  // Drawn in a new context, the text needs a set of that context: the old
+  // set's lists ended with the old context and are forgotten when it is let go.
+  if (glyphs_ && !glyphs_->LivesIn(context)) glyphsStale_ = true;
   if (!glyphs_ || glyphsStale_) {
     // The new set first: going back to the key in use keeps its built glyphs.
-    glyphs_ = GlyphSet::Acquire(Key(context));
+    glyphs_ = GlyphSet::Acquire(Key(), context);
     glyphsStale_ = false;
   }
   if (!list_.Valid(rc.state) || StructureChangedMark()) {

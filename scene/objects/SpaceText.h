@@ -71,13 +71,14 @@ class TGLSpaceText : public TGLCustomSceneObject {
   void DrawShape(RenderContext& rc) override;
   bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
 
-  // Gives back the display lists (the text's own and, with the last user,
-  // the glyph set's). Call it while the context the text was drawn in is
-  // current; the next draw builds everything again.
+  // Gives back the display lists: the text's own is deleted now, so call it
+  // while the context the text was drawn in is current; the glyph set's, with
+  // its last user, go back to that context for its next frame. The next draw
+  // builds everything again.
   void ReleaseGLResources() override;
 
  private:
-  GlyphSetKey Key(std::uint64_t context) const;
+  GlyphSetKey Key() const;
   void GlyphsChanged();
   void RecordText() const;
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/gl/ContextResources.h"
 #include "scene/text/FontMatch.h"
 #include "scene/text/GlyphOutline.h"
 
@@ -42,12 +43,17 @@ void EmitMesh(const GlyphMesh& mesh, float extrusion) {
   }
 }
 
-// The sets alive now, shared by key. Only the thread that draws the scene
-// acquires, draws and releases sets (their display lists belong to its
-// context), so the cache takes no lock.
-std::vector<std::pair<GlyphSetKey, std::weak_ptr<GlyphSet>>>& Registry() {
-  static std::vector<std::pair<GlyphSetKey, std::weak_ptr<GlyphSet>>> registry;
-  return registry;
+struct CachedSet {
+  GlyphSetKey key;
+  std::uint64_t context;
+  std::weak_ptr<GlyphSet> set;
+};
+
+// The sets alive now, shared by key within their context. Only the thread that
+// draws the scene acquires, draws and releases sets, so the cache takes no lock.
+std::vector<CachedSet>& Cache() {
+  static std::vector<CachedSet> cache;
+  return cache;
 }
 
 }  // namespace
@@ -55,21 +61,19 @@ std::vector<std::pair<GlyphSetKey, std::weak_ptr<GlyphSet>>>& Registry() {
 bool GlyphSetKey::operator==(const GlyphSetKey& o) const {
   return LowerCase(fontName) == LowerCase(o.fontName) && bold == o.bold && italic == o.italic &&
          extrusion == o.extrusion && allowedDeviation == o.allowedDeviation && firstChar == o.firstChar &&
-         lastChar == o.lastChar && context == o.context;
+         lastChar == o.lastChar;
 }
 
 struct GlyphSet::Impl {
   GlyphSetKey key;
   std::string fontFile;
   std::unique_ptr<GlyphOutlines> outlines;
-  GLuint listBase = 0;
-  int listCount = 0;
+  ContextName lists;         // one display list per code of the range
   std::vector<bool> built;  // per code of the range
   int builtCount = 0;
 
-  ~Impl() {
-    if (listBase != 0) glDeleteLists(listBase, listCount);
-  }
+  // The lists can be made and replayed: their context has not closed.
+  bool ListsUsable() const { return lists && ContextResources::IsOpen(lists.Context()); }
 
   const GlyphMetrics& Info(unsigned char byte) { return outlines->Metrics(byte); }
 
@@ -86,7 +90,7 @@ struct GlyphSet::Impl {
     const int slot = byte - key.firstChar;
     if (built[slot]) return;
     GlyphMesh mesh = BuildMesh(byte);  // before recording: nothing but GL calls inside the list
-    glNewList(listBase + slot, GL_COMPILE);
+    glNewList(lists.Name() + slot, GL_COMPILE);
     EmitMesh(mesh, key.extrusion);
     glTranslatef(Info(byte).advance, 0, 0);
     glEndList();
@@ -104,23 +108,23 @@ std::string GlyphSet::ResolveFontFile(const std::string& fontName, bool bold, bo
 
 std::size_t GlyphSet::LiveSetCount() {
   std::size_t n = 0;
-  for (const auto& entry : Registry())
-    if (!entry.second.expired()) ++n;
+  for (const CachedSet& entry : Cache())
+    if (!entry.set.expired()) ++n;
   return n;
 }
 
-std::shared_ptr<GlyphSet> GlyphSet::Acquire(const GlyphSetKey& requested) {
+std::shared_ptr<GlyphSet> GlyphSet::Acquire(const GlyphSetKey& requested, std::uint64_t context) {
   GlyphSetKey key = requested;
   if (key.allowedDeviation < 0) key.allowedDeviation = 0;
   if (key.firstChar < 0 || key.lastChar > 255 || key.firstChar > key.lastChar)
     throw std::invalid_argument("glyph range must lie within 0..255");
   if (!(key.extrusion >= 0)) throw std::invalid_argument("glyph extrusion must not be negative");
 
-  auto& registry = Registry();
-  std::erase_if(registry, [](const auto& entry) { return entry.second.expired(); });
-  for (const auto& entry : registry)
-    if (entry.first == key)
-      if (auto set = entry.second.lock()) return set;
+  auto& cache = Cache();
+  std::erase_if(cache, [](const CachedSet& entry) { return entry.set.expired(); });
+  for (const CachedSet& entry : cache)
+    if (entry.context == context && entry.key == key)
+      if (auto set = entry.set.lock()) return set;
 
   std::shared_ptr<GlyphSet> set(new GlyphSet);
   Impl& d = *set->impl_;
@@ -128,32 +132,24 @@ std::shared_ptr<GlyphSet> GlyphSet::Acquire(const GlyphSetKey& requested) {
   const FontChoice font = ChooseFont(key.fontName, key.bold, key.italic);
   d.fontFile = font.file;
   d.outlines = std::make_unique<GlyphOutlines>(font, key.fontName);
-  d.listCount = key.lastChar - key.firstChar + 1;
-  d.listBase = glGenLists(d.listCount);
-  if (d.listBase == 0)
+  const int listCount = key.lastChar - key.firstChar + 1;
+  const GLuint listBase = glGenLists(listCount);
+  if (listBase == 0)
     throw std::runtime_error("no OpenGL display lists left for the glyphs of \"" + key.fontName + "\"");
-  d.built.assign(d.listCount, false);
-  registry.emplace_back(key, set);
+  d.lists = ContextName(GLNameKind::DisplayList, context, listBase, listCount);
+  d.built.assign(listCount, false);
+  cache.push_back({key, context, set});
   return set;
 }
 
-void GlyphSet::Abandon() {
-  impl_->listBase = 0;
-  impl_->listCount = 0;
-  impl_->built.assign(impl_->built.size(), false);
-  impl_->builtCount = 0;
-  std::erase_if(Registry(), [this](const auto& entry) {
-    const auto held = entry.second.lock();
-    return !held || held.get() == this;
-  });
-}
+bool GlyphSet::LivesIn(std::uint64_t context) const { return impl_->lists.LivesIn(context); }
 
 void GlyphSet::Prepare(const std::string& bytes) const {
   GLint recording = 0;
   glGetIntegerv(GL_LIST_INDEX, &recording);
-  // While a list is being recorded, or once the lists are gone, DrawText
-  // emits what it needs directly.
-  if (recording != 0 || impl_->listBase == 0) return;
+  // While a list is being recorded, or once the lists' context has closed,
+  // DrawText emits what it needs directly.
+  if (recording != 0 || !impl_->ListsUsable()) return;
   for (char ch : bytes) {
     const auto byte = static_cast<unsigned char>(ch);
     if (impl_->InRange(byte)) impl_->BuildList(byte);
@@ -164,6 +160,7 @@ void GlyphSet::DrawText(const std::string& bytes) const {
   GLint recording = 0;
   glGetIntegerv(GL_LIST_INDEX, &recording);
   Impl& d = *impl_;
+  const bool listsUsable = d.ListsUsable();
   for (char ch : bytes) {
     const auto byte = static_cast<unsigned char>(ch);
     if (!d.InRange(byte)) {
@@ -171,14 +168,12 @@ void GlyphSet::DrawText(const std::string& bytes) const {
       continue;
     }
     const int slot = byte - d.key.firstChar;
-    if (!d.built[slot]) {
-      if (recording != 0 || d.listBase == 0) {
-        d.EmitGlyph(byte);
-        continue;
-      }
-      d.BuildList(byte);
+    if (!listsUsable || (!d.built[slot] && recording != 0)) {
+      d.EmitGlyph(byte);  // no list to replay, and none can be made now
+      continue;
     }
-    glCallList(d.listBase + slot);
+    if (!d.built[slot]) d.BuildList(byte);
+    glCallList(d.lists.Name() + slot);
   }
 }
 

@@ -2,13 +2,16 @@
 // Extruded outline glyphs of one font, recorded as OpenGL display lists and
 // shared by every text with the same key.
 //
-// A set belongs to the OpenGL context that was current when it was acquired:
-// its display lists are made, replayed and deleted there, so the set must be
-// used, and its last holder must let go of it, while that same context (or
-// one sharing its lists) is current.
-// Only the thread that draws with that context acquires, draws and releases
-// sets. The geometry comes from GlyphOutlines (no context needed); a set
-// records it into display lists, one per character of its range.
+// A set belongs to the OpenGL context it was acquired for, and is shared only
+// among texts drawn in that context: its display lists are made and replayed
+// there, so the set draws only while that context (or one sharing its lists)
+// is current. The lists are one run of names held in a ContextName: when the
+// last holder lets go, they go back to their context and are deleted at its
+// next frame, or forgotten if it has closed. A set whose context has closed
+// still measures, and draws by emitting its glyphs directly.
+// Only the thread that draws the scene acquires, draws and releases sets. The
+// geometry comes from GlyphOutlines (no context needed); a set records it into
+// display lists, one per character of its range.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,16 +25,16 @@ struct GlyphSetKey {
   float extrusion = 0;      // depth from z = 0 back to z = -extrusion
   float allowedDeviation = 0;  // 0: one design unit of the font
   int firstChar = 0, lastChar = 255;
-  std::uint64_t context = 0;   // the rendering context the display lists live in
   bool operator==(const GlyphSetKey&) const;
 };
 
 class GlyphSet {
  public:
-  // The shared set for the key, built on first use in the current OpenGL
-  // context; released when the last holder lets go. Throws std::runtime_error
-  // when the font cannot be turned into outlines or no display lists are left.
-  static std::shared_ptr<GlyphSet> Acquire(const GlyphSetKey& key);
+  // The shared set for the key in the context, built on first use; the
+  // context is current now and open (a state record's ContextId()). Released
+  // when the last holder lets go. Throws std::runtime_error when the font
+  // cannot be turned into outlines or no display lists are left.
+  static std::shared_ptr<GlyphSet> Acquire(const GlyphSetKey& key, std::uint64_t context);
   ~GlyphSet();
   GlyphSet(const GlyphSet&) = delete;
   GlyphSet& operator=(const GlyphSet&) = delete;
@@ -58,10 +61,8 @@ class GlyphSet {
   void VerticalExtent(const std::string& bytes, float& bottom, float& top) const;
   // The file of the font actually used (the named one or its substitute).
   const std::string& FontFile() const;
-  // The set's context is gone, and its display lists with it: forget their
-  // names without deleting anything and stop sharing the set. Whoever still
-  // draws with it gets the glyphs emitted directly.
-  void Abandon();
+  // The set's display lists were made in that context, and it is still open.
+  bool LivesIn(std::uint64_t context) const;
   // Glyphs whose display lists have been recorded so far.
   int BuiltGlyphCount() const;
   const GlyphSetKey& Key() const;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scene/definition/Definition.h"
+#include "scene/gl/ContextResources.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using scene::ContextResources;
 using scene::GlyphSet;
 using scene::GlyphSetKey;
 using scene::TGLSpaceText;
@@ -214,10 +216,19 @@ double Translation(int component) {
   return m[12 + component];
 }
 
+// Display lists alive in the current OpenGL context.
+int ListsInUse() {
+  int n = 0;
+  for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
+  return n;
+}
+
 class GlyphSetTest : public ::testing::Test {
  protected:
   OffscreenGL gl{256, 256};
+  scene::RenderState state;  // opens the context the sets belong to
   void SetUp() override { ASSERT_TRUE(gl.ok()) << "no offscreen OpenGL context"; }
+  std::shared_ptr<GlyphSet> Acquire(const GlyphSetKey& key) { return GlyphSet::Acquire(key, state.ContextId()); }
 };
 
 // ---- where the font comes from ----
@@ -268,7 +279,8 @@ TEST(GlyphFont, AnyNameGivesAnExistingOutlineFont) {
 
 TEST(GlyphFont, AcquiringWithoutAnOpenGLContextFailsClearly) {
   // No context is current here: no display lists can be had.
-  EXPECT_THROW(GlyphSet::Acquire(VerdanaKey()), std::runtime_error);
+  scene::RenderState state;
+  EXPECT_THROW(GlyphSet::Acquire(VerdanaKey(), state.ContextId()), std::runtime_error);
   EXPECT_EQ(GlyphSet::LiveSetCount(), 0u);
 }
 
@@ -286,7 +298,7 @@ TEST_F(GlyphSetTest, GlyphsSitOnTheBaselineInEmUnits) {
       {"O", 115, -29, 1497, 1520}, // round letters overshoot the baseline
       {".", 219, 0, 430, 254},
   };
-  auto set = GlyphSet::Acquire(VerdanaKey());
+  auto set = Acquire(VerdanaKey());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const Box b = FrontBox(Capture([&] { set->DrawText(c.text); }, 0.3f));
@@ -309,7 +321,7 @@ TEST_F(GlyphSetTest, FacesAndWallsPointOutOfTheSolid) {
     SCOPED_TRACE(std::string(font) + " " + text);
     GlyphSetKey key = VerdanaKey(extrusion);
     key.fontName = font;
-    auto set = GlyphSet::Acquire(key);
+    auto set = Acquire(key);
     const auto fromFront = Capture([&] { DrawStraight(*set, text); }, extrusion, {0, 0, 1});
     const auto fromBack = Capture([&] { DrawStraight(*set, text); }, extrusion, {0, 0, -1});
     ASSERT_EQ(fromFront.size(), fromBack.size());
@@ -365,7 +377,7 @@ TEST_F(GlyphSetTest, FacesAndWallsPointOutOfTheSolid) {
 
 TEST_F(GlyphSetTest, WallNormalsAgreeWithTheirWinding) {
   const float extrusion = 0.4f;
-  auto set = GlyphSet::Acquire(VerdanaKey(extrusion));
+  auto set = Acquire(VerdanaKey(extrusion));
   for (std::array<float, 3> light : {std::array<float, 3>{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}}) {
     int walls = 0;
     for (const Polygon& p : Capture([&] { DrawStraight(*set, "O8s"); }, extrusion, light)) {
@@ -388,7 +400,7 @@ TEST_F(GlyphSetTest, WallNormalsAgreeWithTheirWinding) {
 }
 
 TEST_F(GlyphSetTest, WithoutExtrusionOnlyTheFrontFaceIsDrawn) {
-  auto set = GlyphSet::Acquire(VerdanaKey(0));
+  auto set = Acquire(VerdanaKey(0));
   const auto polys = Capture([&] { set->DrawText("O"); }, 0);
   ASSERT_FALSE(polys.empty());
   for (const Polygon& p : polys) {
@@ -407,7 +419,7 @@ TEST_F(GlyphSetTest, RenderedLettersKeepTheirHoles) {
       {"O", 806, 745, 180, 745},
       {"o", 627, 559, 150, 559},
   };
-  auto set = GlyphSet::Acquire(VerdanaKey(0.3f));
+  auto set = Acquire(VerdanaKey(0.3f));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     glViewport(0, 0, 256, 256);
@@ -446,7 +458,7 @@ TEST_F(GlyphSetTest, ChordsStayWithinTheAllowedDeviation) {
     GlyphSetKey key = VerdanaKey(0.3f);
     key.fontName = font;
     key.allowedDeviation = deviation;
-    auto set = GlyphSet::Acquire(key);
+    auto set = Acquire(key);
     std::vector<std::array<double, 4>> out;
     for (const Polygon& p : Capture([&] { DrawStraight(*set, "O"); }, 0.3f)) {
       if (p.kind != Polygon::Wall) continue;
@@ -489,7 +501,7 @@ TEST_F(GlyphSetTest, ChordsStayWithinTheAllowedDeviation) {
 TEST_F(GlyphSetTest, AdvancesAddUpToTheTextWidth) {
   // "www.veltranolabs.com" in DejaVu Sans: 23384 design units of advance.
   const std::string text = "www.veltranolabs.com";
-  auto set = GlyphSet::Acquire(VerdanaKey());
+  auto set = Acquire(VerdanaKey());
   EXPECT_NEAR(set->TextWidth(text), 23384 * kUnit, 1e-5);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -510,7 +522,7 @@ TEST_F(GlyphSetTest, AdvancesAddUpToTheTextWidth) {
 TEST_F(GlyphSetTest, CharactersOutsideTheRangeOrFontOnlyTakeTheirPlace) {
   GlyphSetKey numbers = VerdanaKey();
   numbers.firstChar = 48, numbers.lastChar = 57;
-  auto set = GlyphSet::Acquire(numbers);
+  auto set = Acquire(numbers);
   const auto digitsOnly = Capture([&] { set->DrawText("11"); }, 0.3f);
   const auto withLetter = Capture([&] { set->DrawText("1a1"); }, 0.3f);
   EXPECT_EQ(withLetter.size(), digitsOnly.size()) << "a letter outside 48..57 drew something";
@@ -519,7 +531,7 @@ TEST_F(GlyphSetTest, CharactersOutsideTheRangeOrFontOnlyTakeTheirPlace) {
   EXPECT_GT(b.maxX, set->TextWidth("1a")) << "the second 1 is not moved past the a";
 
   // 0x81 is no character of the text's code page: nothing drawn, space kept.
-  auto all = GlyphSet::Acquire(VerdanaKey());
+  auto all = Acquire(VerdanaKey());
   EXPECT_TRUE(Capture([&] { all->DrawText("\x81"); }, 0.3f).empty());
   EXPECT_GT(all->TextWidth("\x81"), 0.0f);
   glLoadIdentity();
@@ -530,7 +542,7 @@ TEST_F(GlyphSetTest, CharactersOutsideTheRangeOrFontOnlyTakeTheirPlace) {
 
 TEST_F(GlyphSetTest, CodePageCharactersAboveAsciiHaveTheirShapes) {
   // 0xE9 is e-acute (Latin-1), 0x80 the euro sign (Windows code page).
-  auto set = GlyphSet::Acquire(VerdanaKey());
+  auto set = Acquire(VerdanaKey());
   for (const char* text : {"\xE9", "\x80"}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(text[0])));
     EXPECT_FALSE(Capture([&] { set->DrawText(text); }, 0.3f).empty());
@@ -543,43 +555,80 @@ TEST_F(GlyphSetTest, CodePageCharactersAboveAsciiHaveTheirShapes) {
 
 TEST_F(GlyphSetTest, SetsAreSharedByKeyAndReleasedWithTheLastHolder) {
   const std::size_t before = GlyphSet::LiveSetCount();
-  auto a = GlyphSet::Acquire(VerdanaKey(0.3f));
+  auto a = Acquire(VerdanaKey(0.3f));
   GlyphSetKey lower = VerdanaKey(0.3f);
   lower.fontName = "VERDANA";
-  EXPECT_EQ(GlyphSet::Acquire(VerdanaKey(0.3f)).get(), a.get());
-  EXPECT_EQ(GlyphSet::Acquire(lower).get(), a.get()) << "font names compare without regard to case";
+  EXPECT_EQ(Acquire(VerdanaKey(0.3f)).get(), a.get());
+  EXPECT_EQ(Acquire(lower).get(), a.get()) << "font names compare without regard to case";
 
   GlyphSetKey bold = VerdanaKey(0.3f), deviation = VerdanaKey(0.3f), range = VerdanaKey(0.3f);
   bold.bold = true;
   deviation.allowedDeviation = 0.01f;
   range.firstChar = 32, range.lastChar = 127;
   for (const GlyphSetKey& other : {VerdanaKey(0.4f), bold, deviation, range}) {
-    auto b = GlyphSet::Acquire(other);
+    auto b = Acquire(other);
     EXPECT_NE(b.get(), a.get());
     EXPECT_EQ(GlyphSet::LiveSetCount(), before + 2);
   }
   EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1) << "a set outlived its last holder";
+  {
+    scene::RenderState other;  // another context: its lists are not these
+    auto elsewhere = GlyphSet::Acquire(VerdanaKey(0.3f), other.ContextId());
+    EXPECT_NE(elsewhere.get(), a.get()) << "a set is shared only within its context";
+    EXPECT_TRUE(elsewhere->LivesIn(other.ContextId()));
+    EXPECT_FALSE(elsewhere->LivesIn(state.ContextId()));
+    EXPECT_TRUE(a->LivesIn(state.ContextId()));
+  }
+  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1);
   a.reset();
   EXPECT_EQ(GlyphSet::LiveSetCount(), before);
 }
 
-TEST_F(GlyphSetTest, ReleasingASetFreesItsDisplayLists) {
-  auto listsInUse = [] {
-    int n = 0;
-    for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
-    return n;
-  };
-  const int before = listsInUse();
-  {
-    auto set = GlyphSet::Acquire(VerdanaKey(0.25f));
-    set->Prepare("AB");
-    EXPECT_EQ(listsInUse(), before + 256);
-  }
-  EXPECT_EQ(listsInUse(), before);
+// A set let go hands its whole run of lists back to its context, which deletes
+// them at its next frame, whoever happens to be current when the set goes.
+TEST_F(GlyphSetTest, TheListsOfAReleasedSetAreDeletedAtTheContextsNextFrame) {
+  const int before = ListsInUse();
+  auto set = Acquire(VerdanaKey(0.25f));
+  set->Prepare("AB");
+  EXPECT_EQ(ListsInUse(), before + 256);
+  set.reset();
+  EXPECT_EQ(ListsInUse(), before + 256) << "deleted before the context's next frame";
+  EXPECT_EQ(ContextResources::ReleasedCount(state.ContextId()), 1u) << "one run of names";
+  state.BeginFrame();
+  EXPECT_EQ(ListsInUse(), before);
+  EXPECT_EQ(ContextResources::ReleasedCount(state.ContextId()), 0u);
+}
+
+// Once its context has closed, a set's lists mean nothing any more: it draws
+// by emitting its glyphs, makes no lists, and its names are forgotten rather
+// than deleted in the context that follows (which may use the same numbers).
+TEST_F(GlyphSetTest, TheListsOfAClosedContextAreForgotten) {
+  auto set = Acquire(VerdanaKey(0.3f));
+  const auto direct = Capture([&] { DrawStraight(*set, "Og"); }, 0.3f);
+  set->Prepare("O");
+  const std::uint64_t old = state.ContextId();
+  state.Reset();  // as when the view gets a new context
+  EXPECT_FALSE(set->LivesIn(old));
+  EXPECT_FALSE(set->LivesIn(state.ContextId()));
+  const auto fresh = Acquire(VerdanaKey(0.3f));
+  EXPECT_NE(fresh.get(), set.get()) << "a set of a closed context was shared";
+
+  const int lists = ListsInUse();
+  set->Prepare("g");
+  const auto emitted = Capture([&] { set->DrawText("Og"); }, 0.3f);
+  EXPECT_EQ(set->BuiltGlyphCount(), 1) << "a list was built for a closed context";
+  EXPECT_EQ(ListsInUse(), lists);
+  ASSERT_EQ(emitted.size(), direct.size()) << "the glyphs were not emitted whole";
+  EXPECT_NEAR(FrontBox(emitted).maxX, FrontBox(direct).maxX, 1e-5);
+
+  set.reset();
+  state.BeginFrame();
+  EXPECT_EQ(ListsInUse(), lists) << "names of a closed context were deleted in the next one";
+  EXPECT_EQ(ContextResources::ReleasedCount(state.ContextId()), 0u);
 }
 
 TEST_F(GlyphSetTest, GlyphsAreBuiltOnFirstUseOnly) {
-  auto set = GlyphSet::Acquire(VerdanaKey());
+  auto set = Acquire(VerdanaKey());
   EXPECT_EQ(set->BuiltGlyphCount(), 0);
   set->TextWidth("www.veltranolabs.com");
   EXPECT_EQ(set->BuiltGlyphCount(), 0) << "measuring must not build shapes";
@@ -591,9 +640,9 @@ TEST_F(GlyphSetTest, GlyphsAreBuiltOnFirstUseOnly) {
 }
 
 TEST_F(GlyphSetTest, DrawingIntoAnotherDisplayListEmitsTheGlyphsThere) {
-  auto set = GlyphSet::Acquire(VerdanaKey());
+  auto set = Acquire(VerdanaKey());
   const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
-  auto fresh = GlyphSet::Acquire(VerdanaKey(0.3001f));  // nothing built yet
+  auto fresh = Acquire(VerdanaKey(0.3001f));  // nothing built yet
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
   fresh->DrawText("Og");
@@ -615,7 +664,7 @@ TEST_F(GlyphSetTest, DrawingIntoAnotherDisplayListEmitsTheGlyphsThere) {
 TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
-  auto set = GlyphSet::Acquire(VerdanaKey(0.35f));
+  auto set = Acquire(VerdanaKey(0.35f));
   set->Prepare(all);
   EXPECT_GE(set->BuiltGlyphCount(), 95);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -625,7 +674,6 @@ TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
 
 class SpaceTextTest : public GlyphSetTest {
  protected:
-  scene::RenderState state;
   scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
 
   std::unique_ptr<TGLSpaceText> MakeText(const std::string& text, float extrusion = 0.3f) {
@@ -717,9 +765,7 @@ TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {
 
 TEST_F(SpaceTextTest, TheTextIsRecordedOnceAndDrawsItsGlyphs) {
   auto t = MakeText("Og");
-  GlyphSetKey key = VerdanaKey(0.3f);
-  key.context = state.ContextId();
-  auto set = GlyphSet::Acquire(key);
+  auto set = Acquire(VerdanaKey(0.3f));
   const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
   const auto first = Draw(*t);
   const auto again = Draw(*t);
@@ -781,30 +827,29 @@ TEST_F(SpaceTextTest, GlyphParametersSwapTheSetAtTheNextDraw) {
 }
 
 TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
-  auto listsInUse = [] {
-    int n = 0;
-    for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
-    return n;
-  };
   auto t = MakeText("O");
   Draw(*t);
   const std::size_t sets = GlyphSet::LiveSetCount();
-  const int lists = listsInUse();
+  const int lists = ListsInUse();
 
   state.Reset();  // as when the view gets a new context
   const auto polys = Draw(*t);
   EXPECT_FALSE(polys.empty());
   EXPECT_EQ(t->ShapeRecordings(), 2);
-  EXPECT_EQ(t->Glyphs()->Key().context, state.ContextId());
+  EXPECT_TRUE(t->Glyphs()->LivesIn(state.ContextId()));
   EXPECT_EQ(GlyphSet::LiveSetCount(), sets);
   // The old names belong to a context that is gone: deleting them here
   // would hit whatever the new context keeps under those names.
-  EXPECT_GE(listsInUse(), lists);
+  EXPECT_GE(ListsInUse(), lists);
 
-  // Released through the scene while the context is current, everything goes.
+  // Released through the scene, the text's list goes at once and the set's at
+  // the context's next frame; the ended context's names stay as they were.
   t->ReleaseGLResources();
   EXPECT_EQ(t->Glyphs(), nullptr);
   EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
+  EXPECT_EQ(ListsInUse(), lists + 256);
+  state.BeginFrame();
+  EXPECT_EQ(ListsInUse(), lists);
   EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
   EXPECT_EQ(t->ShapeRecordings(), 3);
 }
@@ -879,7 +924,8 @@ TEST(GlyphPicture, TextLine) {
   const std::string text = "www.veltranolabs.com";
   OffscreenGL picture(1024, 320);
   ASSERT_TRUE(picture.ok());
-  auto set = GlyphSet::Acquire(VerdanaKey(0.3f));
+  scene::RenderState state;
+  auto set = GlyphSet::Acquire(VerdanaKey(0.3f), state.ContextId());
   const double width = set->TextWidth(text);
   glViewport(0, 0, 1024, 320);
   glMatrixMode(GL_PROJECTION);
