@@ -7,11 +7,12 @@ their ratio (head / base), and the noise, the larger of the two builds' own spre
 (max / min - 1 over its rounds). A ratio within the noise (or within 3 %,
 whichever is larger) is "same"; beyond it, "faster"/"slower" (or
 "more"/"less" for counts and memory). Counts of OpenGL calls are exact and
-compared as such. Writes summary.md and summary.json beside raw.jsonl.
+compared as such, instructions counted by callgrind within 0.5 %. Writes summary.md and summary.json beside raw.jsonl.
 
 usage: ab_commits.py <results folder>
 """
 import json
+import math
 import statistics
 import sys
 from collections import defaultdict
@@ -21,7 +22,7 @@ FLOOR = 0.03
 
 
 def figures(line):
-    """(figure name, value, kind) of one raw line; kind is 'time', 'memory' or 'count'."""
+    """(figure name, value, kind) of one raw line; kind is 'time', 'memory', 'count' or 'instructions'."""
     b = line["bench"]
     if b == "gl_calls":
         for k, v in line.items():
@@ -40,6 +41,8 @@ def figures(line):
     elif b == "startup":
         yield f"start-up {line['program']}: first_frame_ms", line["first_frame_ms"], "time"
         yield f"start-up {line['program']}: vmhwm_kib", line["vmhwm_kib"], "memory"
+    elif b == "instructions":
+        yield f"instructions per frame: {line['what']}", line["per_frame"], "instructions"
     elif b == "spin":
         for k, v in line.items():
             if isinstance(v, (int, float)) and k.endswith(("_s", "_ms")) and k != "round":
@@ -49,6 +52,10 @@ def figures(line):
 def verdict(kind, ratio, noise):
     if kind == "count":
         return "same" if ratio == 1 else ("more" if ratio > 1 else "less")
+    if kind == "instructions":
+        # Counted, not timed: only the program's own work moves them (0.5 % for
+        # the odd difference in what the driver does between runs).
+        return "same" if abs(ratio - 1) <= 0.005 else ("more" if ratio > 1 else "less")
     if abs(ratio - 1) <= max(noise, FLOOR):
         return "same"
     if kind == "memory":
@@ -91,10 +98,13 @@ def main():
     rows = compare(lines)
     (folder / "summary.json").write_text(json.dumps(rows, indent=1) + "\n")
     changed = [r for r in rows if r["verdict"] != "same"]
+    times = [r["ratio"] for r in rows if r["kind"] == "time" and r["ratio"] > 0]
+    overall = math.exp(sum(math.log(x) for x in times) / len(times)) if times else 1.0
     machine = (folder / "machine.txt").read_text().strip().splitlines()
     md = ["# Benchmarks against an earlier commit", ""] + [f"- {m}" for m in machine] + [
         "", f"{len(rows)} figures, {len(rows) - len(changed)} the same within their noise "
-        f"(or {100 * FLOOR:.0f} %), {len(changed)} not:", ""]
+        f"(or {100 * FLOOR:.0f} %), {len(changed)} not. Over all {len(times)} times, the geometric mean of "
+        f"head/base is {overall:.3f}.", "", "Not the same:", ""]
     md += table(changed) if changed else ["(none)"]
     md += ["", "## All figures", ""] + table(rows)
     (folder / "summary.md").write_text("\n".join(md) + "\n")

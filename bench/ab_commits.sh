@@ -11,7 +11,10 @@
 # of every case (scene_frame_bench), the first frame of a fresh context
 # (first_frame_probe), the window's frame cycles at 1280 x 1024
 # (app_frames_qtbench) and start-up with peak memory (startup_runs.py).
-# QUARLEN_AB_SPINS=1 adds one spin in the window per build and round.
+# QUARLEN_AB_SPINS=1 adds one spin in the window per build and round. Once per
+# build, callgrind counts the instructions of a frame of scene_probe (the
+# whole scene, and with 5 slices per reel) with the renderer on the calling
+# thread: a figure the machine's load does not change.
 # ab_commits.py compares the medians and sets each ratio against the spread
 # of the same build's own rounds. Results: bench/results/ab_commits/.
 # QUARLEN_AB_DIR picks the folder for the two builds (default build-ab-commits).
@@ -25,7 +28,7 @@ out=$root/bench/results/ab_commits
 jobs=${QUARLEN_JOBS:-$(nproc)}
 
 "$root/tools/install_packages.sh" --bench
-targets=(gl_calls_bench scene_frame_bench first_frame_probe app_frames_qtbench startup_app_qtbench
+targets=(gl_calls_bench scene_frame_bench first_frame_probe scene_probe app_frames_qtbench startup_app_qtbench
          startup_floor_qtbench)
 
 # The earlier commit's whole tree, as committed.
@@ -74,9 +77,26 @@ rounds_on_display() {
   done
 }
 
+# Instructions per frame, counted by callgrind between the probe's markers.
+count_instructions() {
+  local side=$1 b=$2 file=$3 frames=5
+  for variant in full slices5; do
+    # A plain run first, so that no shader is compiled inside the counted frames.
+    LP_NUM_THREADS=0 "$b/scene_probe" loop 2 "$variant" 1280 1024 >/dev/null
+    ir=$(LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrames*' \
+           --callgrind-out-file=/dev/null "$b/scene_probe" loop "$frames" "$variant" 1280 1024 2>&1 |
+         sed -n 's/.*Collected : *\([0-9]*\).*/\1/p')
+    echo "{\"bench\":\"instructions\",\"what\":\"$variant\",\"per_frame\":$((ir / frames))}" | tag "$side" 0 >>"$file"
+  done
+}
+
 mkdir -p "$out"
 file=$out/raw.jsonl
 : >"$file"
+for side in base head; do
+  echo "instructions: $side" >&2
+  count_instructions "$side" "${bin[$side]}" "$file"
+done
 {
   echo "base: $(git -C "$root" rev-parse --short "$base")  head: $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' (with uncommitted changes)')"
   echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)  cores: $(nproc)  load before: $(cut -d' ' -f1-3 /proc/loadavg)"

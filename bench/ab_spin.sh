@@ -7,8 +7,9 @@
 # BASE is the commit to compare with (default: 0dfc35e, the program before
 # the blended reels' depth was laid down first); ROUNDS the number of spins of
 # each build (default 3). Both builds are Release builds of the same benchmark
-# sources (this tree's bench/ is laid over the earlier commit's), so only the
-# program differs. Steps:
+# sources (this tree's bench/ is laid over the earlier commit's, or for a commit
+# from before the scene's libraries, the same benchmarks as written for that
+# layout), so only the program differs. Steps:
 #
 #   1. pictures: scene_probe draws the same spin ticks and views with both
 #      builds; compare_frames.py compares them pixel by pixel;
@@ -88,7 +89,13 @@ rm -rf "$base_src"
 mkdir -p "$base_src"
 git -C "$root" archive "$base_commit" | tar -x -C "$base_src"
 rm -rf "$base_src/bench"
-cp -r "$root/bench" "$base_src/bench"
+if [[ -f "$base_src/cmake/QuarlenModules.cmake" ]]; then
+  cp -r "$root/bench" "$base_src/bench"
+else
+  # A base from before the scene's libraries gets the same benchmarks as they
+  # were written for that layout (a4520ae, the last commit in it).
+  git -C "$root" archive a4520ae bench | tar -x -C "$base_src"
+fi
 rm -rf "$base_src/bench/results"
 
 targets=(scene_probe app_frames_qtbench)
