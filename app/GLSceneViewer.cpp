@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <QWindow>
 #include <GL/gl.h>
 #include <stdexcept>
@@ -47,6 +48,11 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
  public:
   explicit ViewWindow(TGLSceneViewer* owner) : owner_(owner), buffer_(this) {
     setSurfaceType(QWindow::OpenGLSurface);
+    // While a frame is in flight the renderer is asked every millisecond
+    // whether it is done; the main thread serves ticks and input meanwhile.
+    finishPoll_.setTimerType(Qt::PreciseTimer);
+    finishPoll_.setInterval(1);
+    QObject::connect(&finishPoll_, &QTimer::timeout, this, [this] { FinishFrame(false); });
   }
 
   // The pixel format follows the view's settings as the window definition left
@@ -75,13 +81,21 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   // frame is drawn after this.
   void ReleaseContext() {
     if (!context_) return;
+    finishPoll_.stop();
+    buffer_.AbandonFrame();
     context_->doneCurrent();
     context_.reset();
     buffer_.SetSurface(nullptr);
   }
 
   // scene::ViewSurface
-  bool MakeCurrent() override { return context_ && context_->makeCurrent(this); }
+  bool MakeCurrent() override {
+    if (!context_) return false;
+    // Between a frame's two halves the context stays current; asking the
+    // platform again would cost a round trip to the display for nothing.
+    if (QOpenGLContext::currentContext() == context_.get() && context_->surface() == this) return true;
+    return context_->makeCurrent(this);
+  }
   void DoneCurrent() override {
     if (context_) context_->doneCurrent();
   }
@@ -89,6 +103,9 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     if (context_) context_->swapBuffers(this);
   }
   int BlueBits() const override { return context_ ? context_->format().blueBufferSize() : 8; }
+  GLProc ProcAddress(const char* name) const override {
+    return context_ ? context_->getProcAddress(name) : nullptr;
+  }
   void Invalidate() override {
     if (renderPosted_) return;
     renderPosted_ = true;
@@ -99,7 +116,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   bool event(QEvent* e) override {
     if (e->type() == kRenderEvent) {
       renderPosted_ = false;
-      Paint();
+      StartFrame();
       return true;
     }
     return QWindow::event(e);
@@ -118,7 +135,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       Invalidate();
       return;
     }
-    Paint();
+    PaintNow();
   }
   void resizeEvent(QResizeEvent*) override {
     buffer_.Resize(int(width() * devicePixelRatio()), int(height() * devicePixelRatio()), devicePixelRatio());
@@ -145,17 +162,61 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   }
 
  private:
-  void Paint() {
-    if (!context_ || !isExposed() || width() <= 0 || height() <= 0) return;
-    if (buffer_.Render()) shownSize_ = size();
+  bool CanPaint() const { return context_ && isExposed() && width() > 0 && height() > 0; }
+
+  // A frame drawn and shown before this returns, for an expose: a frame in
+  // flight is finished first, then a frame of the window as it is now.
+  void PaintNow() {
+    FinishFrame(true);
+    if (!CanPaint()) return;
+    drawnSize_ = size();
+    if (buffer_.Render()) FrameShown();
   }
+
+  // The first half of a frame; the poll finishes it once the renderer is done.
+  // A request that arrives while a frame is in flight waits for it.
+  void StartFrame() {
+    if (buffer_.FrameInFlight()) {
+      startAfterFinish_ = true;
+      return;
+    }
+    if (!CanPaint()) return;
+    drawnSize_ = size();
+    switch (buffer_.StartFrame()) {
+      case scene::TGLSceneBuffer::FrameStart::kInFlight: finishPoll_.start(); break;
+      case scene::TGLSceneBuffer::FrameStart::kCompleted: FrameShown(); break;
+      case scene::TGLSceneBuffer::FrameStart::kNotStarted: break;
+    }
+  }
+
+  void FinishFrame(bool wait) {
+    if (!buffer_.FrameInFlight()) {
+      finishPoll_.stop();
+      return;
+    }
+    const bool shown = buffer_.FinishFrame(wait);
+    if (buffer_.FrameInFlight()) return;  // the renderer is not done yet
+    finishPoll_.stop();
+    if (shown) FrameShown();
+    // Changes made while the frame was in flight are drawn next; the request
+    // joins the queue behind the ticks and input that arrived meanwhile.
+    if (startAfterFinish_) {
+      startAfterFinish_ = false;
+      Invalidate();
+    }
+  }
+
+  void FrameShown() { shownSize_ = isExposed() ? drawnSize_ : QSize(); }
 
   TGLSceneViewer* owner_;
   scene::TGLSceneBuffer buffer_;
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
+  bool startAfterFinish_ = false;  // a frame was asked for while one was in flight
+  QTimer finishPoll_;
   bool leftCaptured_ = false;
   QSize shownSize_;  // size of the last frame completed while exposed; empty: none
+  QSize drawnSize_;  // size of the frame being drawn
 };
 
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {

@@ -70,6 +70,10 @@ void TGLSceneBuffer::SetSurface(ViewSurface* surface) {
 void TGLSceneBuffer::ContextChanged() {
   state_.Reset();
   maxLights_ = -1;
+  // A frame in flight belonged to the old context.
+  inFlight_ = false;
+  fence_.Forget();
+  fenceLoaded_ = false;
 }
 
 void TGLSceneBuffer::Resize(int deviceWidth, int deviceHeight, double devicePixelRatio) {
@@ -221,6 +225,12 @@ class FrameScope {
   }
   ~FrameScope() { End(); }
   void SetCurrent() { current_ = true; }
+  // The frame goes on past this scope: the context stays current and the
+  // drawing mark is cleared.
+  void Keep() {
+    current_ = false;
+    rendering_ = false;
+  }
   void Release() {
     if (current_) surface_.DoneCurrent();
     current_ = false;
@@ -239,10 +249,19 @@ class FrameScope {
 }  // namespace
 
 bool TGLSceneBuffer::Render() {
-  if (rendering_) return false;
+  switch (StartFrame()) {
+    case FrameStart::kNotStarted: return false;
+    case FrameStart::kCompleted: return true;
+    case FrameStart::kInFlight: return FinishFrame(true);
+  }
+  return false;
+}
+
+TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
+  if (rendering_ || inFlight_) return FrameStart::kNotStarted;
   // This paint answers every request made so far.
   invalidatePending_ = false;
-  if (!surface_ || deviceWidth_ <= 0 || deviceHeight_ <= 0) return false;
+  if (!surface_ || deviceWidth_ <= 0 || deviceHeight_ <= 0) return FrameStart::kNotStarted;
 
   TGLScene* scene = SceneToDraw();
 
@@ -254,21 +273,79 @@ bool TGLSceneBuffer::Render() {
   // The next paint draws again.
   if (!surface_->MakeCurrent()) {
     frame.End();
-    return false;
+    return FrameStart::kNotStarted;
   }
   frame.SetCurrent();
+  LoadFence();
 
   if (std::optional<std::string> error = DrawFrame(scene)) {
     // A failed frame is wound up before it is reported, so that a report shown
     // in a modal dialog finds the view ready to paint again.
     frame.End();
     RecordFrameError(*error);
+    return FrameStart::kNotStarted;
+  }
+  if (fence_.Available()) {
+    // The renderer finishes the picture while the caller goes on; the
+    // context stays current for the second half.
+    fence_.Insert();
+    inFlight_ = true;
+    frame.Keep();
+    return FrameStart::kInFlight;
+  }
+  frame.Keep();
+  return CompleteFrame() ? FrameStart::kCompleted : FrameStart::kNotStarted;
+}
+
+bool TGLSceneBuffer::FinishFrame(bool wait) {
+  if (!inFlight_ || rendering_) return false;
+  if (!surface_ || !surface_->MakeCurrent()) {
+    // The context went with its window; the picture is lost with it.
+    inFlight_ = false;
+    fence_.Forget();
+    fenceLoaded_ = false;
+    return false;
+  }
+  if (!wait && !fence_.Signalled()) return false;
+  fence_.Discard();
+  inFlight_ = false;
+  return CompleteFrame();
+}
+
+void TGLSceneBuffer::AbandonFrame() {
+  if (!inFlight_) return;
+  inFlight_ = false;
+  if (surface_ && surface_->MakeCurrent()) {
+    fence_.Discard();
+    surface_->DoneCurrent();
+  } else {
+    fence_.Forget();
+    fenceLoaded_ = false;
+  }
+}
+
+bool TGLSceneBuffer::CompleteFrame() {
+  FrameScope frame(rendering_, *surface_);
+  frame.SetCurrent();
+  if (std::optional<std::string> error = PresentFrame()) {
+    frame.End();
+    RecordFrameError(*error);
     return false;
   }
   frame.Release();
   lastReported_.clear();
+  // The view is still marked as drawing: a change made here asks for no frame.
   if (AfterRender) AfterRender();
   return true;
+}
+
+void TGLSceneBuffer::LoadFence() {
+  if (fenceLoaded_) return;
+  fenceLoaded_ = true;
+  const auto text = [](GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); };
+  ViewSurface* surface = surface_;
+  fence_.Load([surface](const char* name) { return surface->ProcAddress(name); }, text(GL_VERSION),
+              text(GL_EXTENSIONS));
 }
 
 TGLScene* TGLSceneBuffer::SceneToDraw() {
@@ -295,7 +372,10 @@ std::optional<std::string> TGLSceneBuffer::DrawFrame(TGLScene* scene) {
   DrawScene(scene);
   if (std::optional<std::string> e = PendingGLError()) return e;
   state_.EndFrame();
+  return std::nullopt;
+}
 
+std::optional<std::string> TGLSceneBuffer::PresentFrame() {
   surface_->SwapBuffers();
   CountFrame();
   return PendingGLError();

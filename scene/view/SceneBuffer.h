@@ -3,13 +3,15 @@
 // view settings, the per-frame OpenGL state, the camera's projection and
 // viewpoint, the lights, drawing the scene, the frame statistics and drawing
 // on demand. The window that owns the OpenGL context hands it over through
-// ViewSurface and calls Resize and Render from its resize and paint events.
+// ViewSurface and calls Resize and Render (or StartFrame and FinishFrame)
+// from its resize and paint events.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "scene/core/VectorTypes.h"
+#include "scene/gl/FrameFence.h"
 #include "scene/gl/RenderState.h"
 
 namespace scene {
@@ -27,6 +29,10 @@ struct ViewSurface {
   virtual int BlueBits() const = 0;
   // Ask the window toolkit for a paint; it is to call Render() soon after.
   virtual void Invalidate() = 0;
+  // The current context's OpenGL entry point of this name, null when it has
+  // none. A surface that offers none gets its frames drawn whole.
+  using GLProc = void (*)();
+  virtual GLProc ProcAddress(const char* /*name*/) const { return nullptr; }
   virtual ~ViewSurface() = default;
 };
 
@@ -76,10 +82,31 @@ class TGLSceneBuffer {
   double Width() const { return logicalWidth_; }
   double Height() const { return logicalHeight_; }
 
-  // One frame. Returns true when a frame was completed (AfterRender raised);
-  // false when it was not started (already drawing, no surface, empty view,
-  // context not current) or ended by an OpenGL error.
+  // One frame, drawn and waited for. Returns true when a frame was completed
+  // (AfterRender raised); false when it was not started (already drawing or
+  // one in flight, no surface, empty view, context not current) or ended by
+  // an OpenGL error.
   bool Render();
+
+  // The same frame in two halves, so that the caller's thread is free while
+  // the renderer works. StartFrame draws everything up to the swap and sends
+  // it to the renderer, leaving the context current; FinishFrame later swaps
+  // the picture in, counts the frame, releases the context and raises
+  // AfterRender. Between the two the view is not drawing: a change asks for
+  // the next frame, which cannot start before this one is finished. Where
+  // the context has no fences the whole frame is drawn at once (kCompleted).
+  enum class FrameStart { kNotStarted, kInFlight, kCompleted };
+  FrameStart StartFrame();
+  // Finishes the frame in flight once the renderer is done with it; with
+  // wait, at once (the swap waits for the renderer). True when a frame was
+  // completed; false when none is in flight, the renderer is not done yet
+  // (the frame stays in flight), or the frame ended by an error.
+  bool FinishFrame(bool wait);
+  bool FrameInFlight() const { return inFlight_; }
+  // Drops the frame in flight without showing it (no AfterRender), as when
+  // the context is about to go.
+  void AbandonFrame();
+
   bool Rendering() const { return rendering_; }
   // A repaint has been asked for and no frame has started since.
   bool InvalidatePending() const { return invalidatePending_; }
@@ -153,9 +180,16 @@ class TGLSceneBuffer {
   // date and the view listening to it.
   TGLScene* SceneToDraw();
   // The frame's OpenGL work in the current context, from the frame state to
-  // the swap and the frame statistics. Returns the first OpenGL error that
-  // ended it, nothing when the frame completed.
+  // the last object. Returns the first OpenGL error that ended it, nothing
+  // when the frame is ready to be swapped in.
   std::optional<std::string> DrawFrame(TGLScene* scene);
+  // The swap and the frame statistics, then the frame's last error check.
+  std::optional<std::string> PresentFrame();
+  // The second half of a frame whose context is current: swap, count,
+  // release the context, AfterRender. False when an OpenGL error ended it.
+  bool CompleteFrame();
+  // Finds the context's fences at its first frame.
+  void LoadFence();
   // Projection, viewpoint, lights and fog, then the scene's objects.
   void DrawScene(TGLScene* scene);
   // Counts a swapped frame and updates FrameRate.
@@ -194,6 +228,9 @@ class TGLSceneBuffer {
 
   bool rendering_ = false;
   bool invalidatePending_ = false;
+  bool inFlight_ = false;     // drawn and sent, not yet swapped in
+  bool fenceLoaded_ = false;  // the context's fences looked for
+  FrameFence fence_;
   int maxLights_ = -1;  // GL_MAX_LIGHTS of the context, read at its first frame
 
   std::int32_t frameCount_ = 0;

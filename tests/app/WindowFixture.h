@@ -2,10 +2,13 @@
 // Starts the application once per test program and builds a fresh main window
 // for each test, shown and active, as a user would see it.
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/Application.h"
@@ -14,6 +17,23 @@
 #include "scene/view/SceneBuffer.h"
 
 namespace app_testing {
+
+// Runs the event loop until the condition holds or the time is up; true when
+// it holds. Unlike QTest::qWaitFor, which sleeps between its rounds of
+// events, the main thread is never kept from its work, so ticks and frames
+// come as fast as in the program.
+inline bool RunUntil(const std::function<bool()>& condition, int timeoutMs) {
+  if (condition()) return true;
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  check.start(5);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  loop.exec();
+  return condition();
+}
 
 inline app::TApplication& Application() {
   static int argc = 1;

@@ -208,6 +208,10 @@ TEST_F(WindowTest, OpenGLErrorInAFrameIsReportedOnceAndTheNextFrameIsDrawn) {
 
   auto* faulty = static_cast<FaultyObject*>(
       form->GLScene1->ObjectRoot()->AddChild(std::make_unique<FaultyObject>("faulty")));
+  // A frame already in flight was drawn before the fault and may still be
+  // shown; every frame drawn from now on meets it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->GLSceneViewer1->Buffer().FrameInFlight(); }, 2000));
+  frames = 0;
   // The idle animation asks for a frame every few milliseconds; every one of
   // them fails while the fault lasts.
   QTest::qWait(400);

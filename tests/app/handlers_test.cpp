@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <iostream>
@@ -106,19 +107,34 @@ TEST_F(WindowTest, FrameRateReadoutAfterFramesAndTextKeepsTumbling) {
 }
 
 TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {
+  // Ticks are served while the renderer finishes a frame, not only between
+  // whole frames: that is what lets a spin take the time its ticks define.
+  const scene::TGLSceneBuffer& view = form->GLSceneViewer1->Buffer();
+  int ticks = 0, ticksInFlight = 0;
+  auto spinTick = form->AsyncTimer1->OnTimer();
+  form->AsyncTimer1->SetOnTimer([&](interaction::TAsyncTimer& t) {
+    ++ticks;
+    if (view.FrameInFlight()) ++ticksInFlight;
+    spinTick(t);
+  });
   form->Reels[0]->SetTurnAngle(36);
   QTest::mouseClick(form->Button3, Qt::LeftButton);
   ASSERT_FALSE(form->Button3->isEnabled());
   // A slice change during the spin leaves the spin alone.
   form->Button10Click();
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Button3->isEnabled(); }, 180000)) << "the spin did not end";
+  const std::int32_t framesBefore = view.FrameCount();
+  ASSERT_TRUE(app_testing::RunUntil([&] { return form->Button3->isEnabled(); }, 180000)) << "the spin did not end";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "one spin took " << seconds << " s in the running window\n";
+  std::cout << "one spin took " << seconds << " s in the running window, " << view.FrameCount() - framesBefore
+            << " frames, " << ticksInFlight << " of its ticks served while a frame was in flight\n";
+  EXPECT_EQ(ticks, 6501);
+  EXPECT_GT(ticksInFlight, 0);
   EXPECT_EQ(form->Spin().SpinStage(), 0);
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(form->Spin().ReelSpeed(k), 0.0f);
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
   EXPECT_EQ(form->Label1->text(), "77.8719940185547");
+  form->AsyncTimer1->SetOnTimer(spinTick);
 }
 
 }  // namespace

@@ -58,4 +58,6 @@ void OffscreenGL::Pixel(int x, int y, std::uint8_t rgba[4]) {
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+void (*OffscreenGL::ProcAddress(const char* name))() { return eglGetProcAddress(name); }
+
 }  // namespace testing_support

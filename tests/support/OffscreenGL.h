@@ -27,6 +27,8 @@ class OffscreenGL {
   std::vector<std::uint8_t> ReadPixels();
   // One pixel (x from the left, y from the bottom).
   void Pixel(int x, int y, std::uint8_t rgba[4]);
+  // The context's OpenGL entry point of this name, null when it has none.
+  static void (*ProcAddress(const char* name))();
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #pragma once
 // A view surface on an offscreen OpenGL context, counting what the view asks
 // of its window, and the program's own scene seen through it.
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,19 @@
 #include "tests/support/ProgramScene.h"
 
 namespace scene_test {
+
+// Fence entry points whose renderer is done exactly when the test says so.
+struct ControlledFences {
+  static inline bool done = false;
+  static inline int created = 0, deleted = 0, polls = 0;
+  static void Reset() { done = false, created = deleted = polls = 0; }
+  static GLsync FenceSync(GLenum, GLbitfield) { return reinterpret_cast<GLsync>(std::uintptr_t(0x1000) + ++created); }
+  static GLenum ClientWaitSync(GLsync, GLbitfield, GLuint64) {
+    ++polls;
+    return done ? 0x911A /* already signalled */ : 0x911B /* timeout expired */;
+  }
+  static void DeleteSync(GLsync) { ++deleted; }
+};
 
 class OffscreenViewSurface : public scene::ViewSurface {
  public:
@@ -36,8 +50,25 @@ class OffscreenViewSurface : public scene::ViewSurface {
   void SwapBuffers() override { ++swaps; }
   int BlueBits() const override { return blueBits; }
   void Invalidate() override { ++invalidates; }
+  // Whole frames by default; a frame in two halves with the context's own
+  // fences, or with fences the test signals itself.
+  enum class Fences { none, context, controlled };
+  GLProc ProcAddress(const char* name) const override {
+    const std::string n = name;
+    switch (fences) {
+      case Fences::none: return nullptr;
+      case Fences::context: return testing_support::OffscreenGL::ProcAddress(name);
+      case Fences::controlled:
+        if (n == "glFenceSync") return reinterpret_cast<GLProc>(&ControlledFences::FenceSync);
+        if (n == "glClientWaitSync") return reinterpret_cast<GLProc>(&ControlledFences::ClientWaitSync);
+        if (n == "glDeleteSync") return reinterpret_cast<GLProc>(&ControlledFences::DeleteSync);
+        return nullptr;
+    }
+    return nullptr;
+  }
 
   testing_support::OffscreenGL gl;
+  Fences fences = Fences::none;
   bool refuseMakeCurrent = false;
   bool current = false;
   int blueBits = 8;

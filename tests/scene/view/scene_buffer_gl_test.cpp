@@ -505,6 +505,136 @@ TEST(FrameRateClock, DefaultClockIsMonotonicNanoseconds) {
   EXPECT_TRUE(std::isfinite(buffer.FrameRate()));
 }
 
+// ---- a frame in two halves ----
+
+// The renderer finishes a frame while the caller goes on; whether it is done
+// is up to the test.
+class FrameInFlight : public ProgramView {
+ protected:
+  FrameInFlight() {
+    scene_test::ControlledFences::Reset();
+    surface.fences = OffscreenViewSurface::Fences::controlled;
+    buffer.AfterRender = [this] {
+      ++afterRender;
+      drawingInside = buffer.Rendering();
+      // The program's handler may change the scene here.
+      if (changeInAfterRender) Reel(2)->SetTurnAngle(Reel(2)->TurnAngle() + 1);
+    };
+  }
+  int afterRender = 0;
+  bool drawingInside = false;
+  bool changeInAfterRender = false;
+};
+
+TEST_F(FrameInFlight, SwappedCountedAndAnnouncedOnlyOnceTheRendererIsDone) {
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  EXPECT_TRUE(buffer.FrameInFlight());
+  EXPECT_FALSE(buffer.Rendering());
+  EXPECT_EQ(scene_test::ControlledFences::created, 1);
+  for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(buffer.FinishFrame(false));
+  EXPECT_EQ(surface.swaps, 0);
+  EXPECT_EQ(buffer.FrameCount(), 0);
+  EXPECT_EQ(buffer.FrameRate(), 0.0f);
+  EXPECT_EQ(afterRender, 0);
+  EXPECT_TRUE(surface.current);  // kept for the second half
+
+  scene_test::ControlledFences::done = true;
+  ASSERT_TRUE(buffer.FinishFrame(false));
+  EXPECT_FALSE(buffer.FrameInFlight());
+  EXPECT_EQ(surface.swaps, 1);
+  EXPECT_EQ(buffer.FrameCount(), 1);
+  EXPECT_EQ(afterRender, 1);
+  EXPECT_TRUE(drawingInside);
+  EXPECT_FALSE(surface.current);
+  EXPECT_EQ(scene_test::ControlledFences::deleted, 1);
+  EXPECT_FALSE(buffer.FinishFrame(false));  // nothing left in flight
+}
+
+TEST_F(FrameInFlight, ChangeWhileInFlightAsksForTheNextFrameWhichWaitsForThisOne) {
+  ASSERT_TRUE(buffer.Render());  // listening from now on
+  surface.invalidates = 0;
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  Reel(1)->SetTurnAngle(Reel(1)->TurnAngle() + 3);  // a tick served meanwhile
+  EXPECT_EQ(surface.invalidates, 1);
+  EXPECT_TRUE(buffer.InvalidatePending());
+  EXPECT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kNotStarted);
+  EXPECT_FALSE(buffer.Render());
+
+  scene_test::ControlledFences::done = true;
+  ASSERT_TRUE(buffer.FinishFrame(false));
+  EXPECT_TRUE(buffer.InvalidatePending());  // still wanted
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  EXPECT_FALSE(buffer.InvalidatePending());
+  ASSERT_TRUE(buffer.FinishFrame(true));
+  EXPECT_EQ(buffer.FrameCount(), 3);
+}
+
+TEST_F(FrameInFlight, ChangeInsideAfterRenderStillSchedulesNothing) {
+  ASSERT_TRUE(buffer.Render());
+  surface.invalidates = 0;
+  changeInAfterRender = true;
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  scene_test::ControlledFences::done = true;
+  ASSERT_TRUE(buffer.FinishFrame(false));
+  EXPECT_EQ(surface.invalidates, 0);
+  EXPECT_FALSE(buffer.InvalidatePending());
+}
+
+TEST_F(FrameInFlight, WaitingFinishesAtOnceAndAbandoningShowsNothing) {
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  ASSERT_TRUE(buffer.FinishFrame(true));  // the swap waits for the renderer
+  EXPECT_EQ(afterRender, 1);
+
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  buffer.AbandonFrame();
+  EXPECT_FALSE(buffer.FrameInFlight());
+  EXPECT_FALSE(surface.current);
+  EXPECT_EQ(afterRender, 1);
+  EXPECT_EQ(surface.swaps, 1);
+  EXPECT_EQ(scene_test::ControlledFences::deleted, scene_test::ControlledFences::created);
+  EXPECT_TRUE(buffer.Render());  // the view draws again
+}
+
+TEST_F(FrameInFlight, ContextLostInFlightDropsTheFrameSilently) {
+  std::vector<std::string> errors;
+  buffer.OnError = [&](const std::string& m) { errors.push_back(m); };
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  surface.refuseMakeCurrent = true;
+  EXPECT_FALSE(buffer.FinishFrame(true));
+  EXPECT_FALSE(buffer.FrameInFlight());
+  EXPECT_EQ(afterRender, 0);
+  EXPECT_TRUE(errors.empty());
+  surface.refuseMakeCurrent = false;
+  EXPECT_TRUE(buffer.Render());
+}
+
+TEST_F(FrameInFlight, WithoutFencesTheFrameIsDrawnWhole) {
+  surface.fences = OffscreenViewSurface::Fences::none;
+  EXPECT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kCompleted);
+  EXPECT_FALSE(buffer.FrameInFlight());
+  EXPECT_EQ(surface.swaps, 1);
+  EXPECT_EQ(afterRender, 1);
+  EXPECT_EQ(scene_test::ControlledFences::created, 0);
+}
+
+// The picture in flight is the scene as it stood when the frame started:
+// ticks served while the renderer works show in the next frame, whole.
+TEST_F(ProgramView, PictureInFlightIsTheSceneAsItStoodAtTheStart) {
+  surface.fences = OffscreenViewSurface::Fences::context;
+  ASSERT_TRUE(buffer.Render());
+  const std::vector<std::uint8_t> before = surface.gl.ReadPixels();
+
+  for (int k = 1; k <= 9; ++k) Reel(k)->SetTurnAngle(Reel(k)->TurnAngle() + 17);
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  for (int k = 1; k <= 9; ++k) Reel(k)->SetTurnAngle(Reel(k)->TurnAngle() - 17);  // back, in flight
+  ASSERT_TRUE(buffer.FinishFrame(true));
+  const std::vector<std::uint8_t> turned = surface.gl.ReadPixels();
+  EXPECT_NE(turned, before);
+
+  ASSERT_TRUE(buffer.Render());
+  EXPECT_EQ(surface.gl.ReadPixels(), before);
+}
+
 // ---- OpenGL errors ----
 
 // Draws nothing, but can make OpenGL raise errors while it is drawn.
