@@ -2,11 +2,12 @@
 # A spin of the program as it is against the program at an earlier commit,
 # measured in the same run on the same machine:
 #
-#   bench/ab_spin.sh [BASE [ROUNDS]]
+#   bench/ab_spin.sh [BASE [ROUNDS [STEPS]]]
 #
 # BASE is the commit to compare with (default: 0dfc35e, the program before
 # the blended reels' depth was laid down first); ROUNDS the number of spins of
-# each build (default 3). Both builds are Release builds of the same benchmark
+# each build (default 3); STEPS a comma-separated choice of the steps below
+# (pictures, overdraw, breakdown, spins; default all). Both builds are Release builds of the same benchmark
 # sources (this tree's bench/ is laid over the earlier commit's, or for a commit
 # from before the scene's libraries, the same benchmarks as written for that
 # layout), so only the program differs. Steps:
@@ -22,9 +23,11 @@
 #      frame_breakdown.py turns the differences into frame_breakdown.png and
 #      frame_breakdown.json;
 #   4. spins: app_frames_qtbench clicks "Spin" in the real window at
-#      1280 x 1024 and times it until "Spin" is enabled again, the two builds
-#      taking turns (A B B A A B ...), so a change in the machine's load
-#      touches both alike.
+#      1280 x 1024 and times it until "Spin" is enabled again, then leaves
+#      the window to its idle animation for 5 s (frames per second, the
+#      text's ticks per second), the two builds taking turns (A B B A A B
+#      ...), so a change in the machine's load touches both alike; an idle
+#      1 ms timer's tick spacing without a window gives the spin's floor.
 #
 # Results go to bench/results/ab/ (raw JSON lines, frames.json, summary.json,
 # ab_spin.md). Without a display the spins run on their own Xvfb.
@@ -39,6 +42,7 @@ quiet() { grep -v -e 'root_visual' -e 'XDG_RUNTIME_DIR' >&2 || true; }
 if [[ "${1:-}" == --spins ]]; then
   rounds=$2
   declare -A bin=([base]=$3 [head]=$4)
+  "$4/app_frames_qtbench" ticks 5 2> >(quiet) | grep '"bench":"ticks"' | tee -a "$5"
   for ((round = 0; round < rounds; ++round)); do
     order=(base head)
     ((round % 2 == 1)) && order=(head base)
@@ -46,6 +50,8 @@ if [[ "${1:-}" == --spins ]]; then
       load=$(cut -d' ' -f1 /proc/loadavg)
       "${bin[$side]}/app_frames_qtbench" spin 1280x1024 1 2> >(quiet) | grep '"bench":"spin"' |
         sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"load\":\"$load\",/" | tee -a "$5"
+      "${bin[$side]}/app_frames_qtbench" idle 1280x1024 5 2> >(quiet) | grep '"bench":"idle"' |
+        sed "s/^{/{\"side\":\"$side\",\"round\":$round,/" | tee -a "$5"
     done
   done
   exit 0
@@ -72,6 +78,8 @@ fi
 
 base=${1:-0dfc35e}
 rounds=${2:-3}
+steps=,${3:-pictures,overdraw,breakdown,spins},
+step() { [[ $steps == *",$1,"* ]]; }
 work=${QUARLEN_AB_DIR:-$root/build-ab}
 out=$root/bench/results/ab
 jobs=${QUARLEN_JOBS:-2}
@@ -119,53 +127,68 @@ mkdir -p "$out/raw"
   echo "load_before: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >"$out/raw/machine.txt"
 
-echo "== pictures: the same spin ticks and views drawn by both builds"
-for side in base head; do
-  rm -rf "$work/frames-$side"
-  mkdir -p "$work/frames-$side"
-  "${bin[$side]}/scene_probe" frames "$work/frames-$side" 1280 1024
-done
-/usr/bin/python3 "$root/bench/compare_frames.py" "$work/frames-base" "$work/frames-head" --json "$out/frames.json"
+if step pictures; then
+  echo "== pictures: the same spin ticks and views drawn by both builds"
+  for side in base head; do
+    rm -rf "$work/frames-$side"
+    mkdir -p "$work/frames-$side"
+    "${bin[$side]}/scene_probe" frames "$work/frames-$side" 1280 1024
+  done
+  /usr/bin/python3 "$root/bench/compare_frames.py" "$work/frames-base" "$work/frames-head" --json "$out/frames.json"
+fi
 
-echo "== overdraw (fragments shaded per visible pixel)"
-for side in base head; do
-  "${bin[$side]}/scene_probe" overdraw 1280 1024 | sed "s/^{/{\"side\":\"$side\",/" >>"$out/raw/overdraw.jsonl"
-done
-grep '"probe":"overdraw"' "$out/raw/overdraw.jsonl" | grep '"side":"head"' || true
+if step overdraw; then
+  echo "== overdraw (fragments shaded per visible pixel)"
+  for side in base head; do
+    "${bin[$side]}/scene_probe" overdraw 1280 1024 | sed "s/^{/{\"side\":\"$side\",/" >>"$out/raw/overdraw.jsonl"
+  done
+  grep '"probe":"overdraw"' "$out/raw/overdraw.jsonl" | grep '"side":"head"' || true
+fi
 
-echo "== where a frame's time goes (offscreen, CPU time per frame), the builds taking turns"
-variants=(full floor notex slices5 noaxes hide_GLSprite1 hide_GLSpaceText2 hide_panw hide_katw hide_pisw)
-for ((round = 0; round < rounds; ++round)); do
-  for variant in "${variants[@]}"; do
-    order=(base head)
-    ((round % 2 == 1)) && order=(head base)
-    for side in "${order[@]}"; do
-      "${bin[$side]}/scene_probe" loop "${QUARLEN_AB_FRAMES:-200}" "$variant" 1280 1024 |
-        sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"what\":\"$variant\",/" >>"$out/raw/breakdown.jsonl"
+if step breakdown; then
+  echo "== where a frame's time goes (offscreen, CPU time per frame), the builds taking turns"
+  variants=(full floor notex slices5 noaxes hide_GLSprite1 hide_GLSpaceText2 hide_panw hide_katw hide_pisw)
+  for ((round = 0; round < rounds; ++round)); do
+    for variant in "${variants[@]}"; do
+      order=(base head)
+      ((round % 2 == 1)) && order=(head base)
+      for side in "${order[@]}"; do
+        "${bin[$side]}/scene_probe" loop "${QUARLEN_AB_FRAMES:-200}" "$variant" 1280 1024 |
+          sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"what\":\"$variant\",/" >>"$out/raw/breakdown.jsonl"
+      done
     done
   done
-done
-if command -v valgrind >/dev/null; then
-  "$0" --instructions "${bin[base]}" "${bin[head]}" "$out/raw/instructions.jsonl"
+  if command -v valgrind >/dev/null; then
+    "$0" --instructions "${bin[base]}" "${bin[head]}" "$out/raw/instructions.jsonl"
+  fi
+  /usr/bin/python3 "$root/bench/frame_breakdown.py" "$out"
 fi
-/usr/bin/python3 "$root/bench/frame_breakdown.py" "$out"
 
-echo "== spins at 1280x1024, the builds taking turns"
-spin_args=(--spins "$rounds" "${bin[base]}" "${bin[head]}" "$out/raw/spin.jsonl")
-if [[ -n "${DISPLAY:-}" ]]; then
-  "$0" "${spin_args[@]}"
-else
-  QUARLEN_XVFB_SCREEN=2560x1600x24 "$root/tools/with_xvfb.sh" "$0" "${spin_args[@]}"
+if step spins; then
+  echo "== spins and the idle animation at 1280x1024, the builds taking turns"
+  spin_args=(--spins "$rounds" "${bin[base]}" "${bin[head]}" "$out/raw/spin.jsonl")
+  if [[ -n "${DISPLAY:-}" ]]; then
+    "$0" "${spin_args[@]}"
+  else
+    QUARLEN_XVFB_SCREEN=2560x1600x24 "$root/tools/with_xvfb.sh" "$0" "${spin_args[@]}"
+  fi
 fi
 echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/raw/machine.txt"
 
 /usr/bin/python3 - "$out" <<'EOF'
 import json, statistics, sys
 out = sys.argv[1]
-spins = [json.loads(l) for l in open(f"{out}/raw/spin.jsonl") if l.strip()]
-frames = json.load(open(f"{out}/frames.json"))["summary"]
-over = [json.loads(l) for l in open(f"{out}/raw/overdraw.jsonl") if '"probe":"overdraw"' in l]
+import os
+def lines(path):
+    return [json.loads(l) for l in open(path) if l.strip()] if os.path.exists(path) else []
+rows = lines(f"{out}/raw/spin.jsonl")
+spins = [r for r in rows if r["bench"] == "spin"]
+idle = [r for r in rows if r["bench"] == "idle"]
+ticks = [r for r in rows if r["bench"] == "ticks"]
+frames = json.load(open(f"{out}/frames.json"))["summary"] if os.path.exists(f"{out}/frames.json") else None
+over = [r for r in lines(f"{out}/raw/overdraw.jsonl") if r.get("probe") == "overdraw"]
 by = {s: [r for r in spins if r["side"] == s] for s in ("base", "head")}
+idle_by = {s: [r for r in idle if r["side"] == s] for s in ("base", "head")}
 med = {s: statistics.median(r["wall_ms"] for r in by[s]) for s in by if by[s]}
 cpu = {s: statistics.median(r["cpu_ms_per_tick"] for r in by[s]) for s in by if by[s]}
 # Each round's pair, so that a slow stretch of the machine touches both.
@@ -176,6 +199,11 @@ summary = {
     "ratio_per_round": pairs,
     "cpu_ms_per_tick": cpu,
     "ticks": sorted({r["ticks"] for r in spins}),
+    "idle_timer_spacing_ms": ticks[0]["spacing_ms"] if ticks else None,
+    "spin_floor_ms": ticks[0]["spin_floor_ms"] if ticks else None,
+    "idle_fps_median": {s: statistics.median(r["fps"] for r in idle_by[s]) for s in idle_by if idle_by[s]},
+    "idle_text_ticks_per_s_median": {s: statistics.median(r["text_ticks_per_s"] for r in idle_by[s])
+                                     for s in idle_by if idle_by[s]},
     "pictures": frames,
     "overdraw_default_view": {o["side"]: {"in_order": o["in_order_per_visible"],
                                           "after_cover_depth": o["after_cover_depth_per_visible"]}
@@ -191,8 +219,17 @@ with open(f"{out}/ab_spin.md", "w") as f:
         f.write(f"\nMedian spin: base {med['base'] / 1000:.1f} s, head {med['head'] / 1000:.1f} s, "
                 f"ratio {summary['ratio_head_to_base']:.3f} (per round: "
                 + ", ".join(f"{p:.3f}" for p in pairs) + ").\n")
-    f.write(f"\nPictures: {frames['frames']} frames, worst max difference {frames['max']}, "
-            f"worst mean {frames['mean_of_worst_frame']:.5f} ({'within' if frames['within'] else 'BEYOND'} "
-            f"{frames['limit_max']} / {frames['limit_mean']}).\n")
+    if ticks:
+        f.write(f"\nAn idle 1 ms timer ticks every {ticks[0]['spacing_ms']:.3f} ms here: 6501 ticks take "
+                f"{ticks[0]['spin_floor_ms'] / 1000:.2f} s at the least.\n")
+    if idle:
+        f.write("\n| round | build | idle fps | text ticks per s | text ticks per frame |\n|---|---|---|---|---|\n")
+        for r in idle:
+            f.write(f"| {r['round']} | {r['side']} | {r['fps']:.1f} | {r['text_ticks_per_s']:.0f} | "
+                    f"{r['text_ticks_per_frame']:.2f} |\n")
+    if frames:
+        f.write(f"\nPictures: {frames['frames']} frames, worst max difference {frames['max']}, "
+                f"worst mean {frames['mean_of_worst_frame']:.5f} ({'within' if frames['within'] else 'BEYOND'} "
+                f"{frames['limit_max']} / {frames['limit_mean']}).\n")
 print(open(f"{out}/ab_spin.md").read())
 EOF

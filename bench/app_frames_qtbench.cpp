@@ -11,6 +11,13 @@
 //       and the time taken until it is enabled again is the spin's wall time,
 //       with the window redrawing by itself (idle animation and spin) as in
 //       the program. Ticks and frames are counted.
+//   app_frames_qtbench idle <W>x<H> <seconds> [rounds]
+//       The window left to itself: frames per second of the idle animation
+//       and the text's tumbling in ticks of its timer per second.
+//   app_frames_qtbench ticks <seconds>
+//       No window: a 1 ms thread-driven timer served by the event loop alone,
+//       the least tick spacing this machine gives (the floor of a spin, which
+//       is 6501 such ticks).
 //
 // One JSON line per measured phase. Each frame is split by wrappers around
 // glClear (the start of a frame) and glXSwapBuffers: "draw" is from the clear
@@ -239,6 +246,35 @@ class Harness {
     std::fflush(stdout);
   }
 
+  // The window left to itself: frames drawn because the text tumbles.
+  void Idle(double seconds) {
+    objects_->SetVisible(true);
+    SetSlices(50);
+    meter_.drive = false;
+    Wait(300);
+    const scene::TGLSceneBuffer& b = form_->GLSceneViewer1->Buffer();
+    long textTicks = 0;
+    auto tick = form_->AsyncTimer2->OnTimer();
+    form_->AsyncTimer2->SetOnTimer([&textTicks, tick](interaction::TAsyncTimer& t) {
+      ++textTicks;
+      if (tick) tick(t);
+    });
+    const std::int32_t frames0 = b.FrameCount();
+    const double cpu0 = ProcessCpuMs();
+    const std::int64_t t0 = bench::MonotonicNanoseconds();
+    Wait(static_cast<int>(seconds * 1000));
+    const double wall = (bench::MonotonicNanoseconds() - t0) / 1e9;
+    const double cpu = ProcessCpuMs() - cpu0;
+    const long frames = b.FrameCount() - frames0;
+    form_->AsyncTimer2->SetOnTimer(tick);
+    std::printf(
+        "{\"bench\":\"idle\",\"width\":%d,\"height\":%d,\"seconds\":%.3f,\"frames\":%ld,\"fps\":%.2f,"
+        "\"text_ticks\":%ld,\"text_ticks_per_s\":%.1f,\"text_ticks_per_frame\":%.3f,\"cpu_ms_per_frame\":%.3f}\n",
+        b.DeviceWidth(), b.DeviceHeight(), wall, frames, frames / wall, textTicks, textTicks / wall,
+        frames ? double(textTicks) / frames : -1, frames ? cpu / frames : -1);
+    std::fflush(stdout);
+  }
+
   // Mean frame cycle of a short driven phase, without printing.
   double QuickCycle(bool full, double seconds) {
     objects_->SetVisible(full);
@@ -289,13 +325,39 @@ bool ParseSize(const char* text, int& w, int& h) { return std::sscanf(text, "%dx
 
 }  // namespace
 
+// A 1 ms timer whose ticks the event loop serves as in the program, with no
+// window and nothing else to do.
+int IdleTimerTicks(double seconds) {
+  interaction::TAsyncTimer timer;
+  long ticks = 0;
+  std::int64_t first = 0, last = 0;
+  timer.SetOnTimer([&](interaction::TAsyncTimer&) {
+    last = bench::MonotonicNanoseconds();
+    if (!ticks) first = last;
+    ++ticks;
+  });
+  timer.SetInterval(1);
+  timer.SetEnabled(true);
+  Wait(static_cast<int>(seconds * 1000));
+  timer.SetEnabled(false);
+  const double spacing = ticks > 1 ? (last - first) / 1e6 / (ticks - 1) : -1;
+  std::printf("{\"bench\":\"ticks\",\"interval_ms\":1,\"ticks\":%ld,\"spacing_ms\":%.4f,\"spin_floor_ms\":%.1f}\n",
+              ticks, spacing, 6501 * spacing);
+  std::fflush(stdout);
+  return ticks > 1 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s cycles <seconds> <rounds> <W>x<H>... | spin <W>x<H> [spins]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s cycles <seconds> <rounds> <W>x<H>... | spin <W>x<H> [spins] | idle <W>x<H> <seconds> "
+                 "[rounds] | ticks <seconds>\n",
+                 argv[0]);
     return 2;
   }
   const std::string mode = argv[1];
   app::TApplication application(argc, argv);
+  if (mode == "ticks") return IdleTimerTicks(std::atof(argv[2]));
   Harness harness;
   std::printf("{\"bench\":\"format\",\"description\":\"%s\"}\n", harness.Format().c_str());
 
@@ -332,6 +394,16 @@ int main(int argc, char** argv) {
       const double fullCycle = harness.QuickCycle(true, 2.0);
       harness.Spin(floorCycle, fullCycle);
     }
+    return 0;
+  }
+  if (mode == "idle" && argc > 3) {
+    int w = 0, h = 0;
+    if (!ParseSize(argv[2], w, h) || !harness.Resize(w, h)) {
+      std::fprintf(stderr, "could not get a %s view\n", argv[2]);
+      return 1;
+    }
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
+    for (int i = 0; i < rounds; ++i) harness.Idle(std::atof(argv[3]));
     return 0;
   }
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
