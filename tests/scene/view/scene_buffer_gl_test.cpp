@@ -718,6 +718,24 @@ TEST_F(GLErrors, FirstErrorNamesTheFaultAndTheRestAreDiscarded) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(GLErrors, ErrorWhileDrawingSendsNothingToTheRenderer) {
+  scene_test::ControlledFences::Reset();
+  surface.fences = OffscreenViewSurface::Fences::controlled;
+  shape->fault = FaultyShape::badEnum;
+  EXPECT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kNotStarted);
+  EXPECT_FALSE(buffer.FrameInFlight());
+  EXPECT_EQ(scene_test::ControlledFences::created, 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"invalid enumerant"});
+  EXPECT_EQ(surface.doneCurrentCalls, surface.makeCurrentCalls);
+
+  shape->fault = FaultyShape::none;
+  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+  scene_test::ControlledFences::done = true;
+  EXPECT_TRUE(buffer.FinishFrame(false));
+  EXPECT_EQ(afterRender, 1);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(GLErrors, ErrorsLeftBeforeTheFrameAreNotItsOwn) {
   surface.gl.MakeCurrent();
   glEnable(0x1234);
