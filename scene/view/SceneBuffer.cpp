@@ -247,13 +247,11 @@ bool TGLSceneBuffer::Render() {
   TGLScene* scene = SceneToDraw();
 
   FrameScope frame(rendering_, *surface_);
-  // A context that cannot be made current (its window is being hidden or
-  // destroyed, as when the program closes) ends the frame without a word,
-  // like a view that has no context: a report here would open a modal box
-  // in the middle of closing, which then waits for a window that is gone.
-  // The next paint draws again.
+  // A context that cannot be made current ends the frame; the next paint
+  // draws again.
   if (!surface_->MakeCurrent()) {
     frame.End();
+    ContextNotCurrent();
     return false;
   }
   frame.SetCurrent();
@@ -424,6 +422,14 @@ std::optional<std::string> TGLSceneBuffer::PendingGLError() {
   const GLubyte* text = gluErrorString(err);
   if (!text) return "OpenGL error " + std::to_string(err);
   return std::string(reinterpret_cast<const char*>(text));
+}
+
+void TGLSceneBuffer::ContextNotCurrent() {
+  // While the window closes or is not exposed this is the window going away,
+  // and it says nothing, like a view without a context: a report there would
+  // open a modal box in the middle of closing, which then waits for a window
+  // that is gone. Otherwise it is a fault, reported as a failed frame is.
+  if (surface_->Shown()) RecordFrameError("OS Error : the rendering context could not be made current");
 }
 
 void TGLSceneBuffer::RecordFrameError(const std::string& message) {

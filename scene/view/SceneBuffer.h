@@ -27,6 +27,9 @@ struct ViewSurface {
   virtual int BlueBits() const = 0;
   // Ask the window toolkit for a paint; it is to call Render() soon after.
   virtual void Invalidate() = 0;
+  // False while the window closes, is hidden or is not exposed: a context
+  // that cannot be made current then is the window going away, not a fault.
+  virtual bool Shown() const { return true; }
   virtual ~ViewSurface() = default;
 };
 
@@ -169,6 +172,9 @@ class TGLSceneBuffer {
   // Keeps the message as LastError and raises OnError with it, unless the
   // same message was raised since the last completed frame.
   void RecordFrameError(const std::string& message);
+  // A frame whose context could not be made current: reported unless the
+  // surface is going away.
+  void ContextNotCurrent();
 
   ViewSurface* surface_ = nullptr;
   int deviceWidth_ = 0, deviceHeight_ = 0;

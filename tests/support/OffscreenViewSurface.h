@@ -36,9 +36,11 @@ class OffscreenViewSurface : public scene::ViewSurface {
   void SwapBuffers() override { ++swaps; }
   int BlueBits() const override { return blueBits; }
   void Invalidate() override { ++invalidates; }
+  bool Shown() const override { return shown; }
 
   testing_support::OffscreenGL gl;
   bool refuseMakeCurrent = false;
+  bool shown = true;  // false: as a window that closes or is not exposed
   bool current = false;
   int blueBits = 8;
   int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, invalidates = 0;
