@@ -47,6 +47,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
  public:
   explicit ViewWindow(TGLSceneViewer* owner) : owner_(owner), buffer_(this) {
     setSurfaceType(QWindow::OpenGLSurface);
+    NeverTakeTheFocus();
   }
 
   // The pixel format follows the view's settings as the window definition left
@@ -89,6 +90,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     if (context_) context_->swapBuffers(this);
   }
   int BlueBits() const override { return context_ ? context_->format().blueBufferSize() : 8; }
+  bool Shown() const override { return context_ && isVisible() && isExposed(); }
   void Invalidate() override {
     if (renderPosted_) return;
     renderPosted_ = true;
@@ -145,6 +147,12 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   }
 
  private:
+  // A click on the view must leave the keyboard focus where it is. The
+  // toolkit activates a native window that is clicked unless it declines the
+  // focus; activated, it would become the focus window, and the window
+  // container would then clear the focused button.
+  void NeverTakeTheFocus() { setFlag(Qt::WindowDoesNotAcceptFocus); }
+
   void Paint() {
     if (!context_ || !isExposed() || width() <= 0 || height() <= 0) return;
     if (buffer_.Render()) shownSize_ = size();

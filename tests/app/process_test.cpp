@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -128,6 +129,88 @@ TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
       ReleaseKeys();
     });
   }
+}
+
+// The demo's client area in screen coordinates once it is shown maximised
+// (larger than its design size both ways), or an empty rectangle.
+struct ClientArea {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+ClientArea WaitForMaximisedWindow() {
+  for (int i = 0; i < 300; ++i) {
+    const auto r = RunProgram("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle,
+                                          "getwindowgeometry", "--shell"}, ToolOptions(), 5000);
+    ClientArea a;
+    std::size_t at = 0;
+    for (std::size_t end; (end = r.output.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = r.output.substr(at, end - at);
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") a.x = value;
+      if (key == "Y") a.y = value;
+      if (key == "WIDTH") a.width = value;
+      if (key == "HEIGHT") a.height = value;
+    }
+    if (a.width > 978 && a.height > 614) return a;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return {};
+}
+
+// What each reel shows: the screen's pixels in a strip down the middle of
+// each of the nine reels. The scene keeps its pixel size and its place around
+// the middle of the view at any window size; the strips hold nothing but the
+// reels' faces (not the tumbling text, not the readouts).
+std::vector<std::string> ReelStrips(const ClientArea& client) {
+  const int centreX = client.x + client.width / 2, centreY = client.y + client.height / 2;
+  const int kStripWidth = 30, kStripHeight = 280;
+  const int kReelOffsets[9] = {-272, -202, -128, -57, 10, 78, 149, 219, 290};  // from the middle, left to right
+  SpawnOptions options = ToolOptions();
+  options.mergeStderr = false;
+  std::vector<std::string> strips;
+  for (int offset : kReelOffsets) {
+    const std::string crop = std::to_string(kStripWidth) + "x" + std::to_string(kStripHeight) + "+" +
+                             std::to_string(centreX + offset - kStripWidth / 2) + "+" +
+                             std::to_string(centreY - kStripHeight / 2);
+    strips.push_back(RunProgram("import", {"-window", "root", "-crop", crop, "-depth", "8", "rgb:-"}, options).output);
+  }
+  return strips;
+}
+
+// Each start draws the nine reels' start angles anew, from a clock: two
+// starts differ. Each reel has ten angles, so two starts can match on a reel
+// by chance (one in ten) but on all nine only once in 10^9: the test compares
+// the whole set. The environment plays no part, not even a variable that
+// once fixed the angles.
+TEST(Process, TwoStartsShowDifferentReelsWhateverTheEnvironment) {
+  std::vector<std::vector<std::string>> starts;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "second start");
+    SpawnedProcess demo;
+    SpawnOptions env;
+    env.setEnv = {"QUARLEN_REEL_SEED=4"};
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+    const ClientArea client = WaitForMaximisedWindow();
+    ASSERT_GT(client.width, 0) << "the window was not shown maximised\n" << demo.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    starts.push_back(ReelStrips(client));
+    // The strips show the reels alone: a second look at the same start,
+    // while the text tumbles and the frame rate changes, sees the same.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::vector<std::string> again = ReelStrips(client);
+    for (int k = 0; k < 9; ++k) {
+      ASSERT_EQ(starts.back()[k].size(), 30u * 280u * 3u) << "reel " << k + 1;
+      EXPECT_EQ(again[k], starts.back()[k]) << "reel " << k + 1 << " changed without a spin";
+    }
+    CloseAndExpectCodeZero(demo, [] { WindowManagerClose(); });
+  }
+  ASSERT_EQ(starts.size(), 2u);
+  int same = 0;
+  for (int k = 0; k < 9; ++k) same += starts[0][k] == starts[1][k];
+  std::printf("reels that started alike in both starts: %d of 9 (one in ten each by chance)\n", same);
+  EXPECT_LT(same, 9) << "both starts showed the same nine reels";
 }
 
 TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {
