@@ -1,4 +1,5 @@
 // The program as a user starts and ends it: a separate process on the display.
+// (Closing it during a spin, by every way a user has: fault_test.)
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -99,36 +100,6 @@ void CloseAndExpectCodeZero(SpawnedProcess& demo, const std::function<void()>& c
   ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << demo.Output();
   EXPECT_EQ(demo.ExitCode(), 0) << demo.Output();
   EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
-}
-
-struct CloseCase {
-  const char* name;
-  std::vector<std::string> closeCommand;  // xdotool arguments; empty: the window manager's close
-};
-
-TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
-  const CloseCase cases[] = {
-      {"Esc", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
-      {"window manager close", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SpawnedProcess demo;
-    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {})) << demo.Error();
-    ASSERT_TRUE(WaitForWindow() != 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Down reaches the key map only once Spin has taken and lost the focus: click Spin.
-    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
-    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    CloseAndExpectCodeZero(demo, [&] {
-      if (c.closeCommand.empty())
-        WindowManagerClose();
-      else
-        Xdotool(c.closeCommand);
-      ReleaseKeys();
-    });
-  }
 }
 
 // The demo's client area in screen coordinates once it is shown maximised

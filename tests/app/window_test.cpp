@@ -289,6 +289,12 @@ TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
                                       "[fsBold, fsItalic, fsUnderline, fsStrikeOut]"));
   EXPECT_TRUE(form.Button1->font().bold());
   EXPECT_EQ(form.Button1->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
+  // A control that takes its parent's font shows the window's, whatever its own says.
+  app::TForm1 parentFont(DefinitionWith("Font.Style = [fsBold]\n    ParentFont = False",
+                                        "Font.Style = [fsBold]\n    ParentFont = True"));
+  EXPECT_FALSE(parentFont.Button1->font().bold());
+  EXPECT_EQ(parentFont.Button1->font().pixelSize(), 11);
+  EXPECT_TRUE(parentFont.Button2->font().bold()) << "the next button keeps its own";
 }
 
 TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
