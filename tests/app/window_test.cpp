@@ -272,6 +272,7 @@ TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
       {"ParentFont = False", "ParentFont = Perhaps", "Button1.ParentFont: unknown value 'Perhaps'"},
       {"BevelOuter = bvNone", "BevelOuter = bvWavy", "Panel1.BevelOuter: unknown value 'bvWavy'"},
       {"BevelOuter = bvNone", "BevelOuter = bvRaised", "Panel1.BevelOuter: the window is built with bvNone, not bvRaised"},
+      {"OnCreate = FormCreate", "OnCreate = FormStart", "Form1: no handler named FormStart for OnCreate"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.damaged);
