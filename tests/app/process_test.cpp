@@ -2,6 +2,7 @@
 // (Closing it during a spin, by every way a user has: fault_test.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -150,6 +151,13 @@ std::vector<std::string> ReelStrips(const ClientArea& client) {
   return strips;
 }
 
+// Whether RGB bytes hold more than one colour (not a view still unpainted).
+bool ShowsAPicture(const std::string& rgb) {
+  for (std::size_t i = 3; i + 2 < rgb.size(); i += 3)
+    if (rgb.compare(i, 3, rgb, 0, 3) != 0) return true;
+  return false;
+}
+
 // Each start draws the nine reels' start angles anew, from a clock: two
 // starts differ. Each reel has ten angles, so two starts can match on a reel
 // by chance (one in ten) but on all nine only once in 10^9: the test compares
@@ -165,16 +173,20 @@ TEST(Process, TwoStartsShowDifferentReelsWhateverTheEnvironment) {
     ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
     const ClientArea client = WaitForMaximisedWindow();
     ASSERT_GT(client.width, 0) << "the window was not shown maximised\n" << demo.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    starts.push_back(ReelStrips(client));
-    // The strips show the reels alone: a second look at the same start,
-    // while the text tumbles and the frame rate changes, sees the same.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const std::vector<std::string> again = ReelStrips(client);
-    for (int k = 0; k < 9; ++k) {
-      ASSERT_EQ(starts.back()[k].size(), 30u * 280u * 3u) << "reel " << k + 1;
-      EXPECT_EQ(again[k], starts.back()[k]) << "reel " << k + 1 << " changed without a spin";
+    // Once the first frames are drawn (slow under the sanitizers), the strips
+    // hold still: they show the reels alone, not the tumbling text or the
+    // changing frame rate, so two looks half a second apart agree.
+    std::vector<std::string> strips = ReelStrips(client), again;
+    bool still = false;
+    for (int look = 0; look < 60 && !still; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      again = ReelStrips(client);
+      still = again == strips && std::all_of(strips.begin(), strips.end(), ShowsAPicture);
+      strips = again;
     }
+    ASSERT_TRUE(still) << "the reels' strips never held still";
+    for (int k = 0; k < 9; ++k) ASSERT_EQ(strips[k].size(), 30u * 280u * 3u) << "reel " << k + 1;
+    starts.push_back(strips);
     CloseAndExpectCodeZero(demo, [] { WindowManagerClose(); });
   }
   ASSERT_EQ(starts.size(), 2u);
