@@ -27,15 +27,19 @@ const QPoint kOpenViewPoint(300, 250);
 TEST_F(WindowTest, AClickOnTheViewLeavesTheFocusWithTheFocusedButton) {
   ASSERT_EQ(Focused(), form->Button1) << "the first tab stop holds the focus at start";
   ClickAt(form.get(), kOpenViewPoint);
-  ASSERT_EQ(form->Camera().LastMouseX(), kOpenViewPoint.x()) << "the click reached the view";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Camera().LastMouseX() == kOpenViewPoint.x(); }, 5000))
+      << "the click did not reach the view";
   EXPECT_EQ(Focused(), form->Button1) << "the view took the focus";
 
   // The arrow keys still move the focus, as in a dialog: no spin, no orbit.
   const auto camera = form->GLCamera1->Position();
   TypeKey("Down");
+  // Handled either way once the focus moved or a spin started.
+  QTest::qWaitFor([&] { return Focused() != form->Button1 || form->Spin().Spinning(); }, 5000);
   EXPECT_EQ(Focused(), form->Button2) << "Down moves the focus from zoom - to Exit";
   EXPECT_FALSE(form->Spin().Spinning()) << "Down started a spin";
   TypeKey("Left");
+  QTest::qWaitFor([&] { return Focused() != form->Button2 || form->GLCamera1->Position() != camera; }, 5000);
   EXPECT_EQ(Focused(), form->Button1) << "Left moves the focus back";
   EXPECT_EQ(form->GLCamera1->Position(), camera) << "Left orbited the camera";
 
@@ -44,7 +48,7 @@ TEST_F(WindowTest, AClickOnTheViewLeavesTheFocusWithTheFocusedButton) {
   Xdotool({"mousemove", std::to_string(from.x()), std::to_string(from.y()), "sleep", "0.2", "mousedown", "1",
            "sleep", "0.2", "mousemove", std::to_string(from.x() + 30), std::to_string(from.y()), "sleep", "0.2",
            "mouseup", "1"});
-  EXPECT_NE(form->GLCamera1->Position(), camera) << "the drag orbits";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->GLCamera1->Position() != camera; }, 5000)) << "the drag orbits";
   EXPECT_EQ(Focused(), form->Button1);
 }
 
@@ -87,7 +91,7 @@ TEST_F(WindowTest, ReadoutsFitTheirTextAtStartAfterASpinAndAfterRestoreAndMaximi
   // last one leaves reel 1's resting angle in Label1.
   form->Reels[0]->SetTurnAngle(36);
   ClickAt(form->Button3, form->Button3->rect().center());
-  ASSERT_TRUE(form->Spin().Spinning()) << "the click started a spin";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Spin().Spinning(); }, 5000)) << "the click started no spin";
   for (int tick = 0; tick < 7000 && form->Spin().Spinning(); ++tick) form->AsyncTimer1Timer();
   ASSERT_EQ(form->Label1->text(), "77.8719940185547");
   ExpectLabelsFitTheirText(*form, "after a spin");
@@ -113,6 +117,7 @@ TEST_F(WindowTest, RestoredWindowHasTheDesignSizeCentredAndCannotBeSqueezed) {
   for (const auto& [w, h] : {std::pair{300, 200}, std::pair{900, 700}, std::pair{1100, 500}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     Xdotool({"windowsize", id, std::to_string(w), std::to_string(h)}, 500);
+    QTest::qWaitFor([&] { return form->width() == std::max(w, design.width()); }, 5000);
     EXPECT_GE(form->width(), design.width());
     EXPECT_GE(form->height(), design.height());
     EXPECT_EQ(form->width(), std::max(w, design.width()));
