@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,26 @@ using scene::DefinitionError;
 
 constexpr std::pair<const char*, unsigned> kAnchors[] = {
     {"akLeft", akLeft}, {"akTop", akTop}, {"akRight", akRight}, {"akBottom", akBottom}};
+
+// The names of settings the window class is built with one way: each table
+// holds every name the property takes, so that a name outside it is unknown.
+constexpr std::pair<const char*, bool> kBooleans[] = {{"True", true}, {"False", false}};
+constexpr std::pair<const char*, int> kBorderStyles[] = {{"bsNone", 0},       {"bsSingle", 1},     {"bsSizeable", 2},
+                                                         {"bsDialog", 3},     {"bsToolWindow", 4}, {"bsSizeToolWin", 5}};
+constexpr std::pair<const char*, int> kPositions[] = {
+    {"poDesigned", 0},     {"poDefault", 1},         {"poDefaultPosOnly", 2},  {"poDefaultSizeOnly", 3},
+    {"poScreenCenter", 4}, {"poDesktopCenter", 5},   {"poMainFormCenter", 6}, {"poOwnerFormCenter", 7}};
+constexpr std::pair<const char*, int> kBevels[] = {{"bvNone", 0}, {"bvLowered", 1}, {"bvRaised", 2}, {"bvSpace", 3}};
+
+// A setting the window class is built with: the stored value must be a name
+// the property takes, and the one the class has.
+template <class E, std::size_t N>
+void RequireBuiltWith(const std::string& owner, const std::string& path, const DefValue& v,
+                      const std::pair<const char*, E> (&names)[N], const char* builtWith) {
+  scene::IdentValue(owner, path, v, names);
+  if (v.text != builtWith)
+    throw DefinitionError(owner + "." + path + ": the window is built with " + builtWith + ", not " + v.text);
+}
 
 constexpr std::pair<const char*, interaction::TThreadPriority> kThreadPriorities[] = {
     {"tpIdle", interaction::tpIdle},       {"tpLowest", interaction::tpLowest},
@@ -126,6 +147,7 @@ struct PlacedControl {
   QWidget* widget;
   QRect design;
   unsigned anchors;
+  bool fitsText;
 };
 
 // What reading the components collects for the steps that need all of them.
@@ -153,10 +175,17 @@ void ReadFormProperties(const DefNode& def, FormReading& r) {
     else if (p.path == "ClientWidth") clientWidth = v.AsInt();
     else if (p.path == "ClientHeight") clientHeight = v.AsInt();
     else if (p.path == "Color") SetBackground(&form, ColorValue(def.name, p.path, v));
-    else if (p.path == "BorderStyle" || p.path == "Position" || p.path == "KeyPreview" ||
-             p.path == "OldCreateOrder" || p.path == "Visible" || p.path == "OnCreate" || p.path == "OnKeyDown") {
-      // Fixed by the window class itself: a single border, centred when
-      // restored, key preview, FormCreate after loading, FormKeyDown.
+    // Fixed by the window class itself: a single border (which the frame
+    // widens to a resizable one, see TForm1), centred when restored, key
+    // preview, FormCreate after loading, shown when the program starts.
+    else if (p.path == "BorderStyle") RequireBuiltWith(def.name, p.path, v, kBorderStyles, "bsSingle");
+    else if (p.path == "Position") RequireBuiltWith(def.name, p.path, v, kPositions, "poScreenCenter");
+    else if (p.path == "KeyPreview") RequireBuiltWith(def.name, p.path, v, kBooleans, "True");
+    else if (p.path == "OldCreateOrder") RequireBuiltWith(def.name, p.path, v, kBooleans, "False");
+    else if (p.path == "Visible") RequireBuiltWith(def.name, p.path, v, kBooleans, "True");
+    else if (p.path == "OnCreate" || p.path == "OnKeyDown") {
+      const char* handler = p.path == "OnCreate" ? "FormCreate" : "FormKeyDown";
+      if (v.text != handler) throw DefinitionError(def.name + ": no handler named " + v.text + " for " + p.path);
     } else
       throw DefinitionError("Form1: unknown property " + p.path);
   }
@@ -171,6 +200,7 @@ struct Control {
   QPushButton* button = nullptr;
   QLabel* label = nullptr;
   TGLSceneViewer* view = nullptr;
+  bool fitsText = false;  // sized to its text at all times (the labels)
 };
 
 // Where a control sits and how it looks, as its properties state them.
@@ -179,6 +209,7 @@ struct ControlLook {
   unsigned anchors = akLeft | akTop;
   FontSpec font;
   bool ownFont = false;
+  std::optional<bool> parentFont;  // as stored; unset: the control's own font where it has one
   int tabOrder = -1;
 };
 
@@ -195,10 +226,10 @@ bool ReadPlacement(ControlLook& look, const std::string& owner, const DefPropert
   return true;
 }
 
-bool IsFixedControlProperty(const std::string& path) {
-  // View settings go to the view below; the rest is how these controls always are.
-  return path == "ParentFont" || path == "TabStop" || path == "BevelOuter" || path.rfind("Buffer.", 0) == 0 ||
-         path == "FieldOfView" || path == "AfterRender" || path == "OnMouseDown" || path == "OnMouseMove";
+bool IsViewProperty(const std::string& path) {
+  // View settings go to the view below; its handlers are bound by the view's builder.
+  return path.rfind("Buffer.", 0) == 0 || path == "FieldOfView" || path == "AfterRender" || path == "OnMouseDown" ||
+         path == "OnMouseMove";
 }
 
 void ReadControlProperty(const DefNode& c, const DefProperty& p, const Control& ctl, ControlLook& look,
@@ -208,8 +239,15 @@ void ReadControlProperty(const DefNode& c, const DefProperty& p, const Control& 
     look.ownFont = true;
     return;
   }
-  if (ReadPlacement(look, c.name, p) || IsFixedControlProperty(p.path)) return;
-  if (p.path == "Caption") {
+  if (ReadPlacement(look, c.name, p) || IsViewProperty(p.path)) return;
+  if (p.path == "ParentFont") {
+    look.parentFont = scene::IdentValue(c.name, p.path, v, kBooleans);
+  } else if (p.path == "TabStop") {
+    // The buttons are the tab stops; the view and the panel never are.
+    RequireBuiltWith(c.name, p.path, v, kBooleans, ctl.button ? "True" : "False");
+  } else if (p.path == "BevelOuter") {
+    RequireBuiltWith(c.name, p.path, v, kBevels, "bvNone");  // the panel is flat
+  } else if (p.path == "Caption") {
     // No accessible name is set: Qt reads a button's or label's name
     // from its text at the moment it is asked, so the name follows
     // every later caption (readouts, light buttons) by itself.
@@ -233,9 +271,11 @@ void ReadControl(const DefNode& c, const Control& ctl, FormReading& r) {
   ControlLook look;
   look.font = r.formFont;
   for (const auto& p : c.properties) ReadControlProperty(c, p, ctl, look, r);
+  // A control that takes its parent's font shows the window's, whatever it stores.
+  if (look.parentFont.value_or(false)) look.font = r.formFont;
   if (look.ownFont || ctl.label) ApplyFont(ctl.widget, look.font);
   ctl.widget->setGeometry(look.design);
-  r.placed.push_back({ctl.widget, look.design, look.anchors});
+  r.placed.push_back({ctl.widget, look.design, look.anchors, ctl.fitsText});
   if (look.tabOrder >= 0) r.tabbed.emplace_back(look.tabOrder, ctl.widget);
   r.byName[c.name] = ctl.widget;
 }
@@ -244,7 +284,7 @@ void BuildLabel(const DefNode& c, FormReading& r) {
   auto* label = new TLabel(&r.form);
   // The readouts stand above the view, so they get an opaque background to be read on.
   label->setAutoFillBackground(true);
-  ReadControl(c, {.widget = label, .label = label}, r);
+  ReadControl(c, {.widget = label, .label = label, .fitsText = true}, r);
 }
 
 void BuildButton(const DefNode& c, FormReading& r) {
@@ -362,7 +402,7 @@ void FormLoader::Load(TForm1& form, const DefNode& def) {
   for (const DefNode& c : def.children) BuildComponent(c, r);
   BindControls(r);
 
-  for (const PlacedControl& p : r.placed) form.placed_.push_back({p.widget, p.design, p.anchors});
+  for (const PlacedControl& p : r.placed) form.placed_.push_back({p.widget, p.design, p.anchors, p.fitsText});
   std::stable_sort(r.tabbed.begin(), r.tabbed.end(), [](auto& a, auto& b) { return a.first < b.first; });
   for (auto& [order, w] : r.tabbed) form.tabOrder_.push_back(w);
 

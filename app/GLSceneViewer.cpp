@@ -53,6 +53,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     finishPoll_.setTimerType(Qt::PreciseTimer);
     finishPoll_.setInterval(1);
     QObject::connect(&finishPoll_, &QTimer::timeout, this, [this] { FinishFrame(false); });
+    NeverTakeTheFocus();
   }
 
   // The pixel format follows the view's settings as the window definition left
@@ -106,6 +107,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   GLProc ProcAddress(const char* name) const override {
     return context_ ? context_->getProcAddress(name) : nullptr;
   }
+  bool Shown() const override { return context_ && isVisible() && isExposed(); }
   void Invalidate() override {
     if (renderPosted_) return;
     renderPosted_ = true;
@@ -162,6 +164,12 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   }
 
  private:
+  // A click on the view must leave the keyboard focus where it is. The
+  // toolkit activates a native window that is clicked unless it declines the
+  // focus; activated, it would become the focus window, and the window
+  // container would then clear the focused button.
+  void NeverTakeTheFocus() { setFlag(Qt::WindowDoesNotAcceptFocus); }
+
   bool CanPaint() const { return context_ && isExposed() && width() > 0 && height() > 0; }
 
   // A frame drawn and shown before this returns, for an expose: a frame in

@@ -7,11 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWindow>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <random>
 
 #include "app/Anchors.h"
@@ -25,19 +21,8 @@ namespace app {
 
 namespace {
 
-// The seed of the reels' start angles: the clock, so each run starts
-// differently. Only tools/make_screenshot.sh sets QUARLEN_REEL_SEED, to get
-// the same reels in every screenshot; a value that is not a whole number
-// from 0 to 2^32-1 is reported and the clock used.
-std::uint32_t StartAngleSeed() {
-  if (const char* fixed = std::getenv("QUARLEN_REEL_SEED")) {
-    const char* end = fixed + std::strlen(fixed);
-    std::uint32_t seed = 0;
-    const auto [stop, error] = std::from_chars(fixed, end, seed);
-    if (end != fixed && stop == end && error == std::errc()) return seed;
-    std::fprintf(stderr, "QUARLEN_REEL_SEED=\"%s\" is not a whole number from 0 to 4294967295; the reels start at random\n",
-                 fixed);
-  }
+// The seed of the reels' start angles: the clock, so each run starts differently.
+std::uint32_t ClockSeed() {
   return static_cast<std::uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
@@ -45,9 +30,10 @@ std::uint32_t StartAngleSeed() {
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(const scene::DefNode& definition) {
+TForm1::TForm1(const scene::DefNode& definition, std::optional<std::uint32_t> reelSeed) : reelSeed_(reelSeed) {
   setAttribute(Qt::WA_NativeWindow);
   FormLoader::Load(*this, definition);
+  KeepTheDesignSizeAsTheSmallest();
 
   RaiseControls();
   // Buttons take the focus when clicked, as push buttons do; the view and the
@@ -87,11 +73,10 @@ void TForm1::FormCreate() {
   }
   setWindowState(windowState() | Qt::WindowMaximized);
 
-  // 2. The shared generator, seeded once from the clock (unless a fixed seed
-  // is asked for), so each run starts differently; loading the definition
-  // left the tree's seed in it.
+  // 2. The shared generator, seeded once from the clock, so each run starts
+  // differently; loading the definition left the tree's seed in it.
   std::mt19937& random = scene::SharedRandom();
-  random.seed(StartAngleSeed());
+  random.seed(reelSeed_ ? *reelSeed_ : ClockSeed());
 
   // 3. The view fills the client area from now on.
   viewFillsClient_ = true;
@@ -99,7 +84,14 @@ void TForm1::FormCreate() {
 
   // 4. Each reel starts at one of the ten cell boundaries, 36 to 360 degrees.
   std::uniform_int_distribution<int> draw(0, 9);
-  for (scene::TGLCylinder* reel : Reels) reel->SetTurnAngle(StartAngleForDraw(draw(random)));
+  for (scene::TGLCylinder* reel : Reels) reel->SetTurnAngle(36.0f * static_cast<float>(draw(random) + 1));
+}
+
+void TForm1::KeepTheDesignSizeAsTheSmallest() {
+  // The frame can be resized, but not below the design client size: the
+  // anchoring rules keep the controls apart only from there up (smaller, the
+  // button column overlaps itself and the hint is cut).
+  setMinimumSize(kDesignClientWidth, kDesignClientHeight);
 }
 
 void TForm1::RaiseControls() {
@@ -116,10 +108,13 @@ void TForm1::RaiseControls() {
 void TForm1::LayoutControls() {
   const int W = width(), H = height();
   for (const Placed& p : placed_) {
-    if (p.widget == GLSceneViewer1 && viewFillsClient_)
+    if (p.widget == GLSceneViewer1 && viewFillsClient_) {
       p.widget->setGeometry(rect());
-    else
-      p.widget->setGeometry(PlaceAnchored(p.design, p.anchors, W, H));
+      continue;
+    }
+    QRect placed = PlaceAnchored(p.design, p.anchors, W, H);
+    if (p.fitsText) placed.setSize(p.widget->sizeHint());
+    p.widget->setGeometry(placed);
   }
 }
 

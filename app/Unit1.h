@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ class TForm1 : public QWidget {
   // Builds the window and everything it owns from the stored definition, then
   // runs FormCreate. Throws std::runtime_error when the view gets no usable
   // OpenGL context, scene::DefinitionError when the definition is damaged.
-  explicit TForm1(const scene::DefNode& definition);
+  // The reels' start angles are drawn from a generator seeded from a clock;
+  // `reelSeed` fixes that seed instead, for the screenshot tool and the tests
+  // (the program itself never passes one).
+  explicit TForm1(const scene::DefNode& definition, std::optional<std::uint32_t> reelSeed = std::nullopt);
   ~TForm1() override;
 
   // Controls, in definition order.
@@ -97,8 +101,6 @@ class TForm1 : public QWidget {
   interaction::CameraControls& Camera() { return *cameraControls_; }
   // Controls in tab order: the view, the eleven buttons, the panel.
   const std::vector<QWidget*>& TabOrder() const { return tabOrder_; }
-  // The reel angle FormCreate gives to a draw r in 0..9.
-  static float StartAngleForDraw(int r) { return 36.0f * static_cast<float>(r + 1); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,8 +116,10 @@ class TForm1 : public QWidget {
     QWidget* widget;
     QRect design;
     unsigned anchors;
+    bool fitsText;  // a label: its size is its text's, at its anchored top-left
   };
   void LayoutControls();
+  void KeepTheDesignSizeAsTheSmallest();
   void RaiseControls();
   bool HandleKey(QKeyEvent* e);
   QWidget* NeighbourControl(QWidget* from, bool forward, bool buttonsOnly) const;
@@ -129,6 +133,7 @@ class TForm1 : public QWidget {
   bool viewFillsClient_ = false;
   bool closing_ = false;
   bool firstShow_ = true;
+  std::optional<std::uint32_t> reelSeed_;
   std::unique_ptr<interaction::ReelSpin> spin_;
   std::unique_ptr<interaction::CameraControls> cameraControls_;
   std::unique_ptr<interaction::SceneToggles> toggles_;

@@ -142,7 +142,10 @@ class Harness {
     objects_ = form_->GLScene1->FindObject("Objects");
     // Expose events of the view each draw a frame of their own.
     form_->GLSceneViewer1->NativeWindow()->installEventFilter(&exposeCount_);
-    // A window of exactly the size asked for, not maximised.
+    // A window of exactly the size asked for, not maximised, down to sizes
+    // below the smallest a user can drag the frame to: the frame's cost is
+    // measured against the window's size over the whole range.
+    form_->setMinimumSize(0, 0);
     form_->setWindowState(Qt::WindowNoState);
     form_->show();
     if (!QTest::qWaitForWindowExposed(form_.get())) std::fprintf(stderr, "the window was not shown\n");

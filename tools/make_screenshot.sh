@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Makes app/desktop/screenshot.png (or the file given): the real program,
+# Makes app/desktop/screenshot.png (or the file given): the program's window,
 # built in Release, opened maximised on a 1280 x 1024 Xvfb screen with openbox
 # as window manager, taken once its first frames are drawn. The reels' start
-# angles are random for a user; this script alone fixes their seed through
-# QUARLEN_REEL_SEED, so every run shows the same reels. The tumbling text's
-# angle and the frame-rate figure are those of the moment it is taken.
+# angles are random for a user; the window is started here through
+# quarlendemo_screenshot (tools/screenshot/), the same program with their seed
+# fixed, so every run shows the same reels. The tumbling text's angle and the
+# frame-rate figure are those of the moment it is taken.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,14 +14,14 @@ if [[ "${1:-}" != --inside ]]; then
   build=${QUARLEN_BUILD_DIR:-$root/build}
   "$root/tools/install_packages.sh"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARLEN_BUILD_TESTS=OFF -DQUARLEN_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" --target quarlendemo
-  QUARLEN_XVFB_SCREEN=1280x1024x24 exec "$root/tools/with_xvfb.sh" "$0" --inside "$build/quarlendemo" "$out"
+  cmake --build "$build" --target quarlendemo_screenshot
+  QUARLEN_XVFB_SCREEN=1280x1024x24 exec "$root/tools/with_xvfb.sh" "$0" --inside "$build/quarlendemo_screenshot" "$out"
 fi
 
 # On the private display from here on.
 program=$2 out=$3
 tmp=$(mktemp -d)
-QUARLEN_REEL_SEED=${QUARLEN_REEL_SEED:-4} "$program" >"$tmp/program.log" 2>&1 &
+"$program" >"$tmp/program.log" 2>&1 &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$tmp"; }
 trap cleanup EXIT

@@ -15,6 +15,9 @@ struct RenderContext {
   float depthOfView = 100;       // length of the axis lines
   bool viewCulls = true;         // the view's FaceCulling setting
   std::vector<std::string>* drawLog = nullptr;  // when set, names of drawn objects in order
+  // Set during the colour pass when the covering objects have laid their
+  // depth first: they, and only they, then pass the depth test at equal depth.
+  bool coverDepthLaid = false;
 };
 
 }  // namespace scene

@@ -94,9 +94,11 @@ void TGLScene::RenderScene(RenderContext& rc) {
   // Blended objects are drawn last, after everything they hide has been
   // shaded. Those whose colour replaces what lies behind them (alpha 1
   // everywhere, as on the two blended reels) first lay down their depth with
-  // colour writes off; the colour pass then lets fragments of equal depth
-  // through, so the fragments they hide fail the depth test before they are
-  // shaded, and the picture is the one drawing in order gives.
+  // colour writes off, so the fragments they hide fail the depth test before
+  // they are shaded; in the colour pass they alone then let fragments of
+  // equal depth through (their own), and the picture is the one drawing in
+  // order gives. Everything else keeps GL_LESS: of two coplanar faces the
+  // first drawn stays.
   const bool layDepth =
       rc.state.IsEnabled(GL_DEPTH_TEST) && rc.state.DepthFunc() == GL_LESS && objectRoot_->HasCover(rc);
   if (layDepth) {
@@ -110,10 +112,10 @@ void TGLScene::RenderScene(RenderContext& rc) {
     objectRoot_->RenderCoverDepth(rc);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     for (std::size_t i = 0; i < std::size(caps); ++i) st.SetEnabled(caps[i], was[i]);
-    st.SetDepthFunc(GL_LEQUAL);
   }
+  rc.coverDepthLaid = layDepth;
   objectRoot_->RenderWithModes(rc, sorting_, culling_);
-  if (layDepth) rc.state.SetDepthFunc(GL_LESS);
+  rc.coverDepthLaid = false;
 }
 
 void TGLScene::ReleaseGLResources() {

@@ -398,6 +398,9 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
     glMultMatrixf(o.LocalMatrix().data());
     if (o.showAxes_) AxisLines::Draw(rc_);
     if (rc_.drawLog) rc_.drawLog->push_back(o.name_);
+    // A covering object is drawn over the depth it laid down itself.
+    const bool overOwnDepth = rc_.coverDepthLaid && o.Covers(rc_);
+    if (overOwnDepth) rc_.state.SetDepthFunc(GL_LEQUAL);
     if (TGLMaterial* material = o.Material()) {
       ApplyMaterial(*material, rc_);
       do o.DrawShape(rc_);
@@ -405,6 +408,7 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
     } else {
       o.DrawShape(rc_);
     }
+    if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
     Modes modes = handed_.back();
     if (o.culling_ != vcInherited) modes.culling = o.culling_;
     if (o.children_.size() >= 2 && o.sorting_ != osInherited) modes.sorting = o.sorting_;

@@ -61,6 +61,8 @@ void ForEachObject(TGLBaseSceneObject& o, const std::function<void(TGLBaseSceneO
 
 constexpr std::pair<const char*, TGLColorDepth> kColorDepths[] = {
     {"cdDefault", cdDefault}, {"cd8bits", cd8bits}, {"cd16bits", cd16bits}, {"cd24bits", cd24bits}};
+// How fog would measure distance; fog stays off, so the name is only checked.
+constexpr std::pair<const char*, int> kFogDistances[] = {{"fdDefault", 0}, {"fdEyeRadial", 1}, {"fdEyePlane", 2}};
 
 // A view setting that is a name; false for any other path.
 bool LoadViewName(const std::string& owner, const std::string& path, const DefValue& v, TGLSceneBuffer& buffer) {
@@ -70,6 +72,8 @@ bool LoadViewName(const std::string& owner, const std::string& path, const DefVa
     buffer.SetBackgroundColor({c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, 1});
   } else if (path == "Buffer.ColorDepth") {
     buffer.SetColorDepth(IdentValue(owner, path, v, kColorDepths));
+  } else if (path == "Buffer.FogEnvironment.FogDistance") {
+    IdentValue(owner, path, v, kFogDistances);
   } else {
     return false;
   }
@@ -83,8 +87,9 @@ void LoadViewSetting(const std::string& path, const DefValue& v, TGLSceneBuffer&
     buffer.SetAmbientColor({f[0], f[1], f[2], f[3]});
   } else if (path == "FieldOfView") {
     buffer.SetFieldOfView(v.AsFloat());
-  } else if (path.rfind("Buffer.FogEnvironment.", 0) == 0) {
-    // Fog stays off, so its settings are not kept.
+  } else if (path == "Buffer.FogEnvironment.FogStart" || path == "Buffer.FogEnvironment.FogEnd") {
+    // Fog stays off, so its settings are read but not kept.
+    v.AsFloat();
   } else if (path.rfind("Buffer.", 0) == 0) {
     throw DefinitionError("unknown property");
   }

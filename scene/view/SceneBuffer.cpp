@@ -266,13 +266,11 @@ TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
   TGLScene* scene = SceneToDraw();
 
   FrameScope frame(rendering_, *surface_);
-  // A context that cannot be made current (its window is being hidden or
-  // destroyed, as when the program closes) ends the frame without a word,
-  // like a view that has no context: a report here would open a modal box
-  // in the middle of closing, which then waits for a window that is gone.
-  // The next paint draws again.
+  // A context that cannot be made current ends the frame; the next paint
+  // draws again.
   if (!surface_->MakeCurrent()) {
     frame.End();
+    ContextNotCurrent();
     return FrameStart::kNotStarted;
   }
   frame.SetCurrent();
@@ -300,10 +298,11 @@ TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
 bool TGLSceneBuffer::FinishFrame(bool wait) {
   if (!inFlight_ || rendering_) return false;
   if (!surface_ || !surface_->MakeCurrent()) {
-    // The context went with its window; the picture is lost with it.
+    // The picture in flight is lost with the context.
     inFlight_ = false;
     fence_.Forget();
     fenceLoaded_ = false;
+    if (surface_) ContextNotCurrent();
     return false;
   }
   if (!wait && !fence_.Signalled()) return false;
@@ -504,6 +503,14 @@ std::optional<std::string> TGLSceneBuffer::PendingGLError() {
   const GLubyte* text = gluErrorString(err);
   if (!text) return "OpenGL error " + std::to_string(err);
   return std::string(reinterpret_cast<const char*>(text));
+}
+
+void TGLSceneBuffer::ContextNotCurrent() {
+  // While the window closes or is not exposed this is the window going away,
+  // and it says nothing, like a view without a context: a report there would
+  // open a modal box in the middle of closing, which then waits for a window
+  // that is gone. Otherwise it is a fault, reported as a failed frame is.
+  if (surface_->Shown()) RecordFrameError("OS Error : the rendering context could not be made current");
 }
 
 void TGLSceneBuffer::RecordFrameError(const std::string& message) {

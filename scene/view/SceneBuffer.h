@@ -33,6 +33,9 @@ struct ViewSurface {
   // none. A surface that offers none gets its frames drawn whole.
   using GLProc = void (*)();
   virtual GLProc ProcAddress(const char* /*name*/) const { return nullptr; }
+  // False while the window closes, is hidden or is not exposed: a context
+  // that cannot be made current then is the window going away, not a fault.
+  virtual bool Shown() const { return true; }
   virtual ~ViewSurface() = default;
 };
 
@@ -203,6 +206,9 @@ class TGLSceneBuffer {
   // Keeps the message as LastError and raises OnError with it, unless the
   // same message was raised since the last completed frame.
   void RecordFrameError(const std::string& message);
+  // A frame whose context could not be made current: reported unless the
+  // surface is going away.
+  void ContextNotCurrent();
 
   ViewSurface* surface_ = nullptr;
   int deviceWidth_ = 0, deviceHeight_ = 0;

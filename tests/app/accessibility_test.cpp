@@ -1,6 +1,7 @@
 // What assistive technology reads from the running window: every name is
 // taken from Qt's accessibility interface, the one a screen reader queries
 // through the desktop's accessibility bus, never from a widget's own setter.
+// (The light buttons' names after each click: handlers_test.)
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
@@ -61,27 +62,6 @@ TEST_F(WindowTest, SpinReadoutIsReadDuringAndAfterASpin) {
   QTest::qWait(50);
   EXPECT_EQ(form->Label1->text(), "77.8719940185547");
   EXPECT_EQ(AccessibleName(form->Label1), "77.8719940185547");
-}
-
-TEST_F(WindowTest, LightButtonsAreReadWithTheCaptionTheyToggleTo) {
-  const struct {
-    QPushButton* button;
-    const char* atStart;
-    const char* afterPress;
-  } cases[] = {
-      {form->Button5, "Light1 OFF", "Light1 ON"},
-      {form->Button7, "Light2 ON", "Light2 OFF"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.atStart);
-    EXPECT_EQ(AccessibleName(c.button), c.atStart);
-    QTest::mouseClick(c.button, Qt::LeftButton);
-    ASSERT_EQ(c.button->text(), c.afterPress);
-    EXPECT_EQ(AccessibleName(c.button), c.afterPress);
-    QTest::mouseClick(c.button, Qt::LeftButton);
-    ASSERT_EQ(c.button->text(), c.atStart);
-    EXPECT_EQ(AccessibleName(c.button), c.atStart);
-  }
 }
 
 TEST_F(WindowTest, WholeAccessibleTreeFromTheWindow) {

@@ -1,9 +1,11 @@
 // The buttons, timers and readouts of the running window, end to end.
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 #include <iostream>
@@ -62,37 +64,50 @@ TEST_F(WindowTest, ZoomTimerThatCannotStartIsReportedAndRunsNothing) {
   EXPECT_EQ(reports.size(), 3u);
 }
 
-TEST_F(WindowTest, StepZoomButtonsMoveTheCameraAlongZ) {
-  QTest::mouseClick(form->Button1, Qt::LeftButton);
-  EXPECT_EQ(form->GLCamera1->Position().z, 9.19999981f);
-  QTest::mouseClick(form->Button4, Qt::LeftButton);
-  QTest::mouseClick(form->Button4, Qt::LeftButton);
-  EXPECT_NEAR(form->GLCamera1->Position().z, 8.8f, 1e-5f);
+std::string AccessibleName(QObject* o) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(o);
+  return iface ? iface->text(QAccessible::Name).toStdString() : "<no accessible interface>";
 }
 
-TEST_F(WindowTest, LightButtonsFollowTheirCaptions) {
-  QTest::mouseClick(form->Button5, Qt::LeftButton);
-  QTest::mouseClick(form->Button7, Qt::LeftButton);
-  EXPECT_EQ(form->Button5->text(), "Light1 ON");
-  EXPECT_EQ(form->Button7->text(), "Light2 OFF");
-  EXPECT_FALSE(form->GLLightSource1->Shining());
-  EXPECT_TRUE(form->GLLightSource2->Shining());
-  QTest::mouseClick(form->Button5, Qt::LeftButton);
-  QTest::mouseClick(form->Button7, Qt::LeftButton);
-  EXPECT_EQ(form->Button5->text(), "Light1 OFF");
-  EXPECT_EQ(form->Button7->text(), "Light2 ON");
-  EXPECT_TRUE(form->GLLightSource1->Shining());
-  EXPECT_FALSE(form->GLLightSource2->Shining());
-}
-
-TEST_F(WindowTest, PolygonButtonsSetEveryReelsSlices) {
+// The buttons clicked one after another, each checked for what it changes:
+// the step zooms move the camera along z (exactly as floats add up); the
+// light buttons decide by their caption, switch their light, and are read by
+// a screen reader with the caption they now show; the tessellation buttons set
+// every reel's slices.
+TEST_F(WindowTest, EachButtonDoesItsOwnJob) {
+  auto z = [this] { return form->GLCamera1->Position().z; };
+  auto lights = [this](const char* caption5, const char* caption7, bool shining1, bool shining2) {
+    EXPECT_EQ(form->Button5->text(), caption5);
+    EXPECT_EQ(form->Button7->text(), caption7);
+    EXPECT_EQ(AccessibleName(form->Button5), caption5);
+    EXPECT_EQ(AccessibleName(form->Button7), caption7);
+    EXPECT_EQ(form->GLLightSource1->Shining(), shining1);
+    EXPECT_EQ(form->GLLightSource2->Shining(), shining2);
+  };
+  auto slices = [this](int n) {
+    for (auto* reel : form->Reels) EXPECT_EQ(reel->Slices(), n);
+  };
   const struct {
+    const char* name;
     QPushButton* button;
-    int slices;
-  } cases[] = {{form->Button10, 5}, {form->Button9, 10}, {form->Button11, 50}};
-  for (const auto& c : cases) {
+    std::function<void()> expect;
+  } clicks[] = {
+      {"zoom -", form->Button1, [&] { EXPECT_EQ(z(), 9.19999981f); }},
+      {"zoom +", form->Button4, [&] { EXPECT_NEAR(z(), 9.0f, 1e-5f); }},
+      {"zoom + again", form->Button4, [&] { EXPECT_NEAR(z(), 8.8f, 1e-5f); }},
+      {"Light1 OFF", form->Button5, [&] { lights("Light1 ON", "Light2 ON", false, false); }},
+      {"Light2 ON", form->Button7, [&] { lights("Light1 ON", "Light2 OFF", false, true); }},
+      {"Light1 ON", form->Button5, [&] { lights("Light1 OFF", "Light2 OFF", true, true); }},
+      {"Light2 OFF", form->Button7, [&] { lights("Light1 OFF", "Light2 ON", true, false); }},
+      {"polygons-5", form->Button10, [&] { slices(5); }},
+      {"polygons-10", form->Button9, [&] { slices(10); }},
+      {"cylinders", form->Button11, [&] { slices(50); }},
+  };
+  lights("Light1 OFF", "Light2 ON", true, false);
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
     QTest::mouseClick(c.button, Qt::LeftButton);
-    for (auto* reel : form->Reels) EXPECT_EQ(reel->Slices(), c.slices);
+    c.expect();
   }
 }
 

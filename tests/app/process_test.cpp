@@ -1,7 +1,10 @@
 // The program as a user starts and ends it: a separate process on the display.
+// (Closing it during a spin, by every way a user has: fault_test.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -100,34 +103,97 @@ void CloseAndExpectCodeZero(SpawnedProcess& demo, const std::function<void()>& c
   EXPECT_FALSE(HasSanitizerReport(demo.Output())) << demo.Output();
 }
 
-struct CloseCase {
-  const char* name;
-  std::vector<std::string> closeCommand;  // xdotool arguments; empty: the window manager's close
+// The demo's client area in screen coordinates once it is shown maximised
+// (larger than its design size both ways), or an empty rectangle.
+struct ClientArea {
+  int x = 0, y = 0, width = 0, height = 0;
 };
-
-TEST(Process, ClosingDuringASpinExitsWithCodeZero) {
-  const CloseCase cases[] = {
-      {"Esc", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Escape"}},
-      {"window manager close", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SpawnedProcess demo;
-    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {})) << demo.Error();
-    ASSERT_TRUE(WaitForWindow() != 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Down reaches the key map only once Spin has taken and lost the focus: click Spin.
-    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "Tab", "Tab"});
-    Xdotool({"search", "--onlyvisible", "--limit", "1", "--name", kTitle, "windowactivate", "--sync", "key", "space"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    CloseAndExpectCodeZero(demo, [&] {
-      if (c.closeCommand.empty())
-        WindowManagerClose();
-      else
-        Xdotool(c.closeCommand);
-      ReleaseKeys();
-    });
+ClientArea WaitForMaximisedWindow() {
+  for (int i = 0; i < 300; ++i) {
+    const auto r = RunProgram("xdotool", {"search", "--onlyvisible", "--limit", "1", "--name", kTitle,
+                                          "getwindowgeometry", "--shell"}, ToolOptions(), 5000);
+    ClientArea a;
+    std::size_t at = 0;
+    for (std::size_t end; (end = r.output.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = r.output.substr(at, end - at);
+      const auto eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") a.x = value;
+      if (key == "Y") a.y = value;
+      if (key == "WIDTH") a.width = value;
+      if (key == "HEIGHT") a.height = value;
+    }
+    if (a.width > 978 && a.height > 614) return a;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  return {};
+}
+
+// What each reel shows: the screen's pixels in a strip down the middle of
+// each of the nine reels. The scene keeps its pixel size and its place around
+// the middle of the view at any window size; the strips hold nothing but the
+// reels' faces (not the tumbling text, not the readouts).
+std::vector<std::string> ReelStrips(const ClientArea& client) {
+  const int centreX = client.x + client.width / 2, centreY = client.y + client.height / 2;
+  const int kStripWidth = 30, kStripHeight = 280;
+  const int kReelOffsets[9] = {-272, -202, -128, -57, 10, 78, 149, 219, 290};  // from the middle, left to right
+  SpawnOptions options = ToolOptions();
+  options.mergeStderr = false;
+  std::vector<std::string> strips;
+  for (int offset : kReelOffsets) {
+    const std::string crop = std::to_string(kStripWidth) + "x" + std::to_string(kStripHeight) + "+" +
+                             std::to_string(centreX + offset - kStripWidth / 2) + "+" +
+                             std::to_string(centreY - kStripHeight / 2);
+    strips.push_back(RunProgram("import", {"-window", "root", "-crop", crop, "-depth", "8", "rgb:-"}, options).output);
+  }
+  return strips;
+}
+
+// Whether RGB bytes hold more than one colour (not a view still unpainted).
+bool ShowsAPicture(const std::string& rgb) {
+  for (std::size_t i = 3; i + 2 < rgb.size(); i += 3)
+    if (rgb.compare(i, 3, rgb, 0, 3) != 0) return true;
+  return false;
+}
+
+// Each start draws the nine reels' start angles anew, from a clock: two
+// starts differ. Each reel has ten angles, so two starts can match on a reel
+// by chance (one in ten) but on all nine only once in 10^9: the test compares
+// the whole set. The environment plays no part, not even a variable that
+// once fixed the angles.
+TEST(Process, TwoStartsShowDifferentReelsWhateverTheEnvironment) {
+  std::vector<std::vector<std::string>> starts;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "second start");
+    SpawnedProcess demo;
+    SpawnOptions env;
+    env.setEnv = {"QUARLEN_REEL_SEED=4"};
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+    const ClientArea client = WaitForMaximisedWindow();
+    ASSERT_GT(client.width, 0) << "the window was not shown maximised\n" << demo.Output();
+    // Once the first frames are drawn (slow under the sanitizers), the strips
+    // hold still: they show the reels alone, not the tumbling text or the
+    // changing frame rate, so two looks half a second apart agree.
+    std::vector<std::string> strips = ReelStrips(client), again;
+    bool still = false;
+    for (int look = 0; look < 60 && !still; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      again = ReelStrips(client);
+      still = again == strips && std::all_of(strips.begin(), strips.end(), ShowsAPicture);
+      strips = again;
+    }
+    ASSERT_TRUE(still) << "the reels' strips never held still";
+    for (int k = 0; k < 9; ++k) ASSERT_EQ(strips[k].size(), 30u * 280u * 3u) << "reel " << k + 1;
+    starts.push_back(strips);
+    CloseAndExpectCodeZero(demo, [] { WindowManagerClose(); });
+  }
+  ASSERT_EQ(starts.size(), 2u);
+  int same = 0;
+  for (int k = 0; k < 9; ++k) same += starts[0][k] == starts[1][k];
+  std::printf("reels that started alike in both starts: %d of 9 (one in ten each by chance)\n", same);
+  EXPECT_LT(same, 9) << "both starts showed the same nine reels";
 }
 
 TEST(Process, CommandLineIsIgnoredToolkitOptionsIncluded) {

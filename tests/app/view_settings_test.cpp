@@ -26,7 +26,7 @@ TEST_F(WindowTest, ViewTakesItsStoredSettings) {
   EXPECT_GT(buffer.Width() * buffer.Height(), 881.0 * 609.0);
   EXPECT_EQ(form->GLCamera1->FocalLength(), 90);
   form->setWindowState(Qt::WindowNoState);
-  form->resize(700, 500);
+  form->resize(1000, 700);
   QTest::qWait(50);
   EXPECT_EQ(form->GLCamera1->FocalLength(), 90);
 }

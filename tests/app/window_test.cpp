@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "tests/app/WindowFixture.h"
@@ -64,46 +65,34 @@ TEST_F(WindowTest, ViewFillsTheClientAreaAndButtonsKeepTheRightEdge) {
   EXPECT_EQ(form->Panel1->geometry(), QRect(0, 592, 353, 17));
 }
 
-TEST_F(WindowTest, StartAnglesAreCellBoundariesReadBackNormalised) {
-  for (auto* reel : form->Reels) {
-    const float a = reel->TurnAngle();
-    const float k = (a < 0 ? a + 360 : a) / 36.0f;
-    EXPECT_FLOAT_EQ(k, std::round(k)) << a;
-    EXPECT_GE(a, -180.0f);
-    EXPECT_LE(a, 180.0f);
-  }
-  EXPECT_EQ(app::TForm1::StartAngleForDraw(9), 360.0f);
-  EXPECT_EQ(app::TForm1::StartAngleForDraw(5), 216.0f);
-  form->Reels[0]->SetTurnAngle(0);
-  form->Reels[0]->SetTurnAngle(app::TForm1::StartAngleForDraw(9));
-  EXPECT_EQ(form->Reels[0]->TurnAngle(), 0.0f);
-  form->Reels[0]->SetTurnAngle(app::TForm1::StartAngleForDraw(5));
-  EXPECT_EQ(form->Reels[0]->TurnAngle(), -144.0f);
+// The ten angles a reel can start on, 36 to 360 degrees, as they read back
+// (216 to 324 as -144 to -36, 360 as 0).
+const std::set<float> kStartAngles = {36, 72, 108, 144, 180, -144, -108, -72, -36, 0};
+
+std::vector<float> StartAngles(const app::TForm1& form) {
+  std::vector<float> angles;
+  for (auto* reel : form.Reels) angles.push_back(reel->TurnAngle());
+  return angles;
 }
 
-TEST_F(WindowTest, AFixedSeedFromTheEnvironmentGivesTheSameStartAnglesEveryTime) {
-  auto startAngles = [] {
-    app::TForm1 other(app::WindowDefinition());
-    std::vector<float> angles;
-    for (auto* reel : other.Reels) angles.push_back(reel->TurnAngle());
-    return angles;
-  };
-  for (const char* seed : {"7", "4294967295"}) {
-    SCOPED_TRACE(seed);
-    qputenv("QUARLEN_REEL_SEED", seed);
-    const auto first = startAngles();
-    EXPECT_EQ(startAngles(), first);
-  }
-  // Not a seed: reported, and the reels still start at cell boundaries.
-  for (const char* bad : {"", "-1", "4294967296", "12x", " 3"}) {
-    SCOPED_TRACE(bad);
-    qputenv("QUARLEN_REEL_SEED", bad);
-    for (float a : startAngles()) {
-      const float k = (a < 0 ? a + 360 : a) / 36.0f;
-      EXPECT_FLOAT_EQ(k, std::round(k)) << a;
+TEST_F(WindowTest, EveryReelStartsOnOneOfItsTenAngles) {
+  for (float a : StartAngles(*form)) EXPECT_EQ(kStartAngles.count(a), 1u) << a;
+}
+
+// The screenshot tool builds the window with a fixed seed: the same seed
+// gives the same reels, and over a dozen seeds every one of the ten angles
+// comes up (108 draws; no angle is left out, none is added).
+TEST(StartAngles, AFixedSeedGivesTheSameReelsAndEveryAngleComesUp) {
+  app_testing::Application();
+  const std::vector<float> four = StartAngles(app::TForm1(app::WindowDefinition(), 4));
+  EXPECT_EQ(StartAngles(app::TForm1(app::WindowDefinition(), 4)), four);
+  std::set<float> seen;
+  for (std::uint32_t seed = 0; seed < 12; ++seed)
+    for (float a : StartAngles(app::TForm1(app::WindowDefinition(), seed))) {
+      EXPECT_EQ(kStartAngles.count(a), 1u) << a;
+      seen.insert(a);
     }
-  }
-  qunsetenv("QUARLEN_REEL_SEED");
+  EXPECT_EQ(seen, kStartAngles);
 }
 
 TEST_F(WindowTest, ArrowKeysMoveTheFocusWhileAButtonHasIt) {
@@ -264,6 +253,26 @@ TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
       // The view's background takes the window's colours but not the text colour.
       {"Buffer.BackgroundColor = clNavy", "Buffer.BackgroundColor = clWindowText",
        "GLSceneViewer1.Buffer.BackgroundColor: unknown value 'clWindowText'"},
+      {"Buffer.FogEnvironment.FogDistance = fdEyeRadial", "Buffer.FogEnvironment.FogDistance = fdFar",
+       "GLSceneViewer1.Buffer.FogEnvironment.FogDistance: unknown value 'fdFar'"},
+      // Settings the window class is built with: a name the property does not
+      // take is unknown, a known one other than the class's is refused too.
+      {"BorderStyle = bsSingle", "BorderStyle = bsRound", "Form1.BorderStyle: unknown value 'bsRound'"},
+      {"BorderStyle = bsSingle", "BorderStyle = bsNone",
+       "Form1.BorderStyle: the window is built with bsSingle, not bsNone"},
+      {"Position = poScreenCenter", "Position = poCorner", "Form1.Position: unknown value 'poCorner'"},
+      {"Position = poScreenCenter", "Position = poDesigned",
+       "Form1.Position: the window is built with poScreenCenter, not poDesigned"},
+      {"KeyPreview = True", "KeyPreview = Yes", "Form1.KeyPreview: unknown value 'Yes'"},
+      {"KeyPreview = True", "KeyPreview = False", "Form1.KeyPreview: the window is built with True, not False"},
+      {"OldCreateOrder = False", "OldCreateOrder = 0", "Form1.OldCreateOrder: unknown value '0'"},
+      {"Visible = True", "Visible = 'True'", "Form1.Visible: unknown value 'True'"},
+      {"TabStop = False", "TabStop = Maybe", "GLSceneViewer1.TabStop: unknown value 'Maybe'"},
+      {"TabStop = False", "TabStop = True", "GLSceneViewer1.TabStop: the window is built with False, not True"},
+      {"ParentFont = False", "ParentFont = Perhaps", "Button1.ParentFont: unknown value 'Perhaps'"},
+      {"BevelOuter = bvNone", "BevelOuter = bvWavy", "Panel1.BevelOuter: unknown value 'bvWavy'"},
+      {"BevelOuter = bvNone", "BevelOuter = bvRaised", "Panel1.BevelOuter: the window is built with bvNone, not bvRaised"},
+      {"OnCreate = FormCreate", "OnCreate = FormStart", "Form1: no handler named FormStart for OnCreate"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.damaged);
@@ -281,6 +290,12 @@ TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
                                       "[fsBold, fsItalic, fsUnderline, fsStrikeOut]"));
   EXPECT_TRUE(form.Button1->font().bold());
   EXPECT_EQ(form.Button1->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
+  // A control that takes its parent's font shows the window's, whatever its own says.
+  app::TForm1 parentFont(DefinitionWith("Font.Style = [fsBold]\n    ParentFont = False",
+                                        "Font.Style = [fsBold]\n    ParentFont = True"));
+  EXPECT_FALSE(parentFont.Button1->font().bold());
+  EXPECT_EQ(parentFont.Button1->font().pixelSize(), 11);
+  EXPECT_TRUE(parentFont.Button2->font().bold()) << "the next button keeps its own";
 }
 
 TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "scene/graph/Camera.h"
@@ -63,24 +64,35 @@ TEST(OrbitAroundTarget, StartPointAsMeasured) {
   EXPECT_NEAR(rig.Heading(), 11.3099, 1e-4);
 }
 
+// Single moves from the start point, each made as the program makes it: the
+// Left key and a drag through the controls, the moves past a pole directly.
 TEST(OrbitAroundTarget, SingleMovesFromTheStart) {
   const struct {
-    float pitch, turn;
+    const char* name;
+    std::function<void(CameraControls&, scene::TGLCamera&)> move;
     double x, y, z, polar;
   } cases[] = {
-      // The Left key: sinks 10 degrees and turns 10 degrees counter-clockwise.
-      {10, 10, 3.85173, -0.61949, 8.87412, 82.5789},
-      // 90 pixels to the right between two move events.
-      {0, -90, -10, 1.2, 1, 72.5789},
+      {"the Left key: sinks 10 degrees and turns 10 degrees counter-clockwise",
+       [](CameraControls& c, scene::TGLCamera&) { c.LeftKey(); }, 3.85173, -0.61949, 8.87412, 82.5789},
+      {"a drag of 90 pixels to the right between two move events",
+       [](CameraControls& c, scene::TGLCamera&) {
+         c.MouseDown(interaction::mbLeft, interaction::ssLeft, 100, 100);
+         c.MouseMove(interaction::ssLeft, 190, 100);
+       },
+       -10, 1.2, 1, 72.5789},
       // Past either pole: held 0.025 rad away from it.
-      {-100, 0, 0.0524, 8.68497, -0.73801, 1.4324},
-      {200, 0, NAN, NAN, NAN, 178.5676},
+      {"past the upper pole", [](CameraControls&, scene::TGLCamera& cam) { OrbitAroundTarget(cam, -100, 0); },
+       0.0524, 8.68497, -0.73801, 1.4324},
+      {"past the lower pole", [](CameraControls&, scene::TGLCamera& cam) { OrbitAroundTarget(cam, 200, 0); }, NAN,
+       NAN, NAN, 178.5676},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     CameraRig rig;
-    OrbitAroundTarget(*rig.camera, c.pitch, c.turn);
+    CameraControls controls(*rig.camera, {}, {});
+    c.move(controls, *rig.camera);
     if (!std::isnan(c.x)) ExpectAt(*rig.camera, c.x, c.y, c.z);
-    EXPECT_NEAR(rig.Polar(), c.polar, 1e-3) << c.pitch << " " << c.turn;
+    EXPECT_NEAR(rig.Polar(), c.polar, 1e-3);
     EXPECT_NEAR(rig.Distance(), 10.68831, 1e-4);
   }
 }
@@ -186,13 +198,6 @@ TEST_F(MouseTest, RightPressRecordsNothingMiddlePressDoes) {
   controls_.MouseDown(interaction::mbMiddle, interaction::ssMiddle, 300, 301);
   EXPECT_EQ(controls_.LastMouseX(), 300);
   EXPECT_EQ(controls_.LastMouseY(), 301);
-}
-
-TEST_F(MouseTest, LeftKeySinksAndTurnsTheCameraTenDegrees) {
-  controls_.LeftKey();
-  ExpectAt(*rig_.camera, 3.85173, -0.61949, 8.87412);
-  EXPECT_NEAR(rig_.Polar(), 82.5789, 1e-3);
-  EXPECT_NEAR(rig_.Heading(), 21.3099, 1e-3);
 }
 
 // The zoom controls with two stand-in message timers.

@@ -66,10 +66,12 @@ class OffscreenViewSurface : public scene::ViewSurface {
     }
     return nullptr;
   }
+  bool Shown() const override { return shown; }
 
   testing_support::OffscreenGL gl;
   Fences fences = Fences::none;
   bool refuseMakeCurrent = false;
+  bool shown = true;  // false: as a window that closes or is not exposed
   bool current = false;
   int blueBits = 8;
   int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, invalidates = 0;

@@ -149,4 +149,38 @@ TEST_F(CoverDepthPicture, OpaqueBoxInFrontOfACoveringBlendedBoxStaysInFront) {
   EXPECT_TRUE(state_.Verify().empty());
 }
 
+// Where two opaque faces lie in one plane, the one drawn first stays: the
+// colour pass tests depth with GL_LESS. Only the covering objects, whose own
+// depth is already in the buffer, pass at equal depth.
+TEST_F(CoverDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutACover) {
+  TGLCube* first = AddBox("first", 0, 2, {1, 0, 0, 1}, bmOpaque);
+  TGLCube* second = AddBox("second", 0, 2, {0, 1, 0, 1}, bmOpaque);
+  // Off to the side of the middle pixel: the frame lays its depth down first.
+  TGLCube* cover = AddBox("cover", 1, 1, {0, 0, 1, 1}, bmTransparency);
+  cover->SetPosition(Point(2.5f, 0, 1));
+  ASSERT_EQ(first->Position().x, second->Position().x);
+  for (bool withCover : {false, true}) {
+    SCOPED_TRACE(withCover ? "a covering blended box in the scene" : "no blended box");
+    cover->SetVisible(withCover);
+    std::uint8_t px[4];
+    Frame(px);
+    EXPECT_EQ(px[0], 255) << "the first face drawn";
+    EXPECT_EQ(px[1], 0) << "the later coplanar face won the tie";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  }
+  // The covering box itself is drawn in full over its laid depth.
+  std::uint8_t px[4];
+  Frame(px);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  GLdouble model[16], projection[16];
+  glGetDoublev(GL_MODELVIEW_MATRIX, model);
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  GLdouble wx, wy, wz;
+  ASSERT_TRUE(gluProject(2.5, 0, 1.1, model, projection, viewport, &wx, &wy, &wz));
+  gl_.Pixel(int(wx), int(wy), px);
+  EXPECT_EQ(px[0], 0);
+  EXPECT_EQ(px[2], 255) << "the covering box at " << wx << ", " << wy;
+}
+
 }  // namespace

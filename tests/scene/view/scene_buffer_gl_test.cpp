@@ -87,6 +87,8 @@ TEST(ViewSettings, EachStoredSettingIsReadAndBadOnesAreNamed) {
   Buffer.AmbientColor.Color = (0.5, 0.25, 0.125, 0.75)
   Buffer.ColorDepth = cd24bits
   Buffer.FogEnvironment.FogStart = -4
+  Buffer.FogEnvironment.FogEnd = 1000
+  Buffer.FogEnvironment.FogDistance = fdEyeRadial
   FieldOfView = 90
 end)");
   TGLSceneBuffer buffer;
@@ -106,6 +108,13 @@ end)");
       {"Buffer.ColorDepth = 'cd8bits'", "V.Buffer.ColorDepth: unknown value 'cd8bits'"},
       {"Buffer.Wobble = 3", "Buffer.Wobble"},
       {"FieldOfView = wide", "FieldOfView"},
+      // Fog stays off, but its stored settings are read like every other.
+      {"Buffer.FogEnvironment.FogStart = near", "V.Buffer.FogEnvironment.FogStart: a number was expected"},
+      {"Buffer.FogEnvironment.FogEnd = 'far'", "V.Buffer.FogEnvironment.FogEnd: a number was expected"},
+      {"Buffer.FogEnvironment.FogDistance = fdEyeOval",
+       "V.Buffer.FogEnvironment.FogDistance: unknown value 'fdEyeOval'"},
+      {"Buffer.FogEnvironment.FogDistance = 2", "V.Buffer.FogEnvironment.FogDistance: unknown value '2'"},
+      {"Buffer.FogEnvironment.FogThickness = 3", "Buffer.FogEnvironment.FogThickness"},
   };
   for (const auto& bad : kBad) {
     SCOPED_TRACE(bad.line);
@@ -212,22 +221,36 @@ TEST_F(ProgramView, EmptyViewIsNotDrawn) {
   EXPECT_TRUE(buffer.Render());
 }
 
-// A refused context happens while the window goes away; a report would
-// open a modal box that keeps a closing program alive.
-TEST_F(ProgramView, RefusedContextStopsTheFrameSilentlyAndTheNextPaintDraws) {
+// A context that cannot be made current while the view is shown is a fault
+// like an OpenGL error in a frame: reported once, and again only after a frame
+// has completed. While the window closes or is not exposed it is what going
+// away looks like and says nothing: a report there would open a modal box
+// that keeps a closing program alive. Either way the next paint draws again.
+TEST_F(ProgramView, RefusedContextIsReportedOnceWhileShownAndSilentWhileGoingAway) {
   std::vector<std::string> errors;
   buffer.OnError = [&](const std::string& m) { errors.push_back(m); };
   int rendered = 0;
   buffer.AfterRender = [&] { ++rendered; };
   surface.refuseMakeCurrent = true;
+  surface.shown = false;
   EXPECT_FALSE(buffer.Render());
-  EXPECT_FALSE(buffer.Rendering());
   EXPECT_TRUE(errors.empty()) << errors.front();
+
+  surface.shown = true;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(buffer.Render());
+  EXPECT_EQ(errors, std::vector<std::string>{"OS Error : the rendering context could not be made current"});
+  EXPECT_FALSE(buffer.Rendering());
   EXPECT_EQ(buffer.FrameCount(), 0);
   EXPECT_EQ(rendered, 0);
   EXPECT_EQ(surface.swaps, 0);
+
   surface.refuseMakeCurrent = false;
   EXPECT_TRUE(buffer.Render());
+  EXPECT_EQ(rendered, 1);
+  // After a good frame the same fault is news again.
+  surface.refuseMakeCurrent = true;
+  EXPECT_FALSE(buffer.Render());
+  EXPECT_EQ(errors.size(), 2u);
 }
 
 // ---- camera settings ----
@@ -595,16 +618,22 @@ TEST_F(FrameInFlight, WaitingFinishesAtOnceAndAbandoningShowsNothing) {
   EXPECT_TRUE(buffer.Render());  // the view draws again
 }
 
-TEST_F(FrameInFlight, ContextLostInFlightDropsTheFrameSilently) {
+TEST_F(FrameInFlight, ContextLostInFlightDropsTheFrameAndIsReportedOnlyWhileShown) {
   std::vector<std::string> errors;
   buffer.OnError = [&](const std::string& m) { errors.push_back(m); };
-  ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
-  surface.refuseMakeCurrent = true;
-  EXPECT_FALSE(buffer.FinishFrame(true));
-  EXPECT_FALSE(buffer.FrameInFlight());
-  EXPECT_EQ(afterRender, 0);
-  EXPECT_TRUE(errors.empty());
-  surface.refuseMakeCurrent = false;
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "shown" : "going away");
+    errors.clear();
+    ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
+    surface.refuseMakeCurrent = true;
+    surface.shown = shown;
+    EXPECT_FALSE(buffer.FinishFrame(true));
+    EXPECT_FALSE(buffer.FrameInFlight());
+    EXPECT_EQ(afterRender, 0);
+    EXPECT_EQ(errors.size(), shown ? 1u : 0u);
+    surface.refuseMakeCurrent = false;
+    surface.shown = true;
+  }
   EXPECT_TRUE(buffer.Render());
 }
 
