@@ -409,6 +409,12 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
       o.DrawShape(rc_);
     }
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
+    // Each object goes to the renderer as soon as it is drawn. A software
+    // renderer then rasterises it on its own threads while the next object is
+    // drawn; given the whole frame at its end, it made the drawing thread wait
+    // for milliseconds in the middle of a frame in some runs, for every frame
+    // of that run, and the main thread could serve no tick meanwhile.
+    glFlush();
     Modes modes = handed_.back();
     if (o.culling_ != vcInherited) modes.culling = o.culling_;
     if (o.children_.size() >= 2 && o.sorting_ != osInherited) modes.sorting = o.sorting_;
