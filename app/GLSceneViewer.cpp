@@ -112,13 +112,26 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   int BlueBits() const override { return context_ ? context_->format().blueBufferSize() : 8; }
   void Invalidate() override {
     if (renderPosted_) return;
+    // Wayland: a window that is not created yet cannot take an update
+    // request, and its first expose asks for the frame.
+    if (pacedByCompositor_ && !handle()) return;
     renderPosted_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kRenderEvent));
+    // A Wayland compositor hands a surface's buffers back only once it has
+    // shown them: frames sent faster than it shows them run out of buffers
+    // (Mesa then fails the frame with "invalid framebuffer operation"). There
+    // the next frame waits for the compositor's frame callback, which
+    // requestUpdate() follows; every frame must come through it, since Qt
+    // 6.4 loses an update asked for just before a frame drawn outside it.
+    // Elsewhere a frame is drawn as soon as the event loop gets to it.
+    if (pacedByCompositor_)
+      requestUpdate();
+    else
+      QCoreApplication::postEvent(this, new QEvent(kRenderEvent));
   }
 
  protected:
   bool event(QEvent* e) override {
-    if (e->type() == kRenderEvent) {
+    if (e->type() == kRenderEvent || e->type() == QEvent::UpdateRequest) {
       renderPosted_ = false;
       Paint();
       return true;
@@ -130,12 +143,15 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       shownSize_ = QSize();  // hidden or minimised: what was shown is gone
       return;
     }
+    owner_->AttachSubsurface();
     // Once a frame of this size is on screen, an exposed part (the readout
     // labels above the view uncover some whenever their text gets shorter,
     // about once in thirty frames during a spin) joins the frame already asked
     // for instead of costing a frame of its own. The first frame, and the first
-    // after a resize, are drawn at once, so no undrawn view is ever shown.
-    if (shownSize_ == size()) {
+    // after a resize, are drawn at once, so no undrawn view is ever shown. (A
+    // Wayland surface shows nothing until its first frame, and every frame
+    // there waits for the compositor: see Invalidate.)
+    if (shownSize_ == size() || pacedByCompositor_) {
       Invalidate();
       return;
     }
@@ -169,6 +185,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   scene::TGLSceneBuffer buffer_;
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
+  const bool pacedByCompositor_ = IsWaylandSession();
   QSize shownSize_;  // size of the last frame completed while exposed; empty: none
 };
 
@@ -217,7 +234,7 @@ void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
 
 QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
 
-QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return window_->requestedFormat(); }
+QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return FormatFor(window_->Buffer().RequestedContext()); }
 
 void TGLSceneViewer::ReleaseSceneResources() {
   scene::TGLCamera* camera = Buffer().Camera();
@@ -271,6 +288,13 @@ void TGLSceneViewer::showEvent(QShowEvent*) {
   if (!subsurface_) return;
   window_->resize(size());
   window_->show();
+  AttachSubsurface();
+}
+
+void TGLSceneViewer::AttachSubsurface() {
+  // Before the view's first commit: a buffer committed to a surface without a
+  // role is never shown, and its frame callback never comes.
+  if (!subsurface_ || subsurface_->Attached()) return;
   if (subsurface_->Attach(window_, window()->windowHandle())) PlaceSubsurface();
 }
 

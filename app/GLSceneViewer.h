@@ -41,7 +41,9 @@ class TGLSceneViewer : public QWidget {
   void ReleaseSceneResources();
   // The native window that receives the view's mouse and key events.
   QWindow* NativeWindow() const;
-  // The pixel format asked of the platform, from the view's settings.
+  // The pixel format asked of the platform, from the view's settings (asked
+  // again with the colour left to the platform when the answer has fewer
+  // depth bits: see FormatDescription for what was given).
   QSurfaceFormat RequestedFormat() const;
   // A description of the pixel format the platform gave, for the README's figures.
   std::string FormatDescription() const;
@@ -64,7 +66,9 @@ class TGLSceneViewer : public QWidget {
   void ViewMousePress(QMouseEvent* e);
   void ViewMouseRelease(QMouseEvent* e);
   void ViewMouseMove(QMouseEvent* e);
-  // Wayland: puts the view's sub-surface where this widget lies.
+  // Wayland: gives the view's surface its role below the top-level's, and
+  // puts it where this widget lies.
+  void AttachSubsurface();
   void PlaceSubsurface();
   // Whether the view is what lies at p (view pixels): inside its rectangle
   // and under none of the window's controls raised above it.
