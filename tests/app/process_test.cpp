@@ -197,4 +197,43 @@ TEST(Process, LostDisplayEndsWithAMessageAndExitCodeOne) {
   }
 }
 
+// The same on Wayland: the compositor goes away under the running program.
+// Qt's Wayland platform ends the process itself once the connection breaks;
+// the program must say so first, in its own words, and leave with code 1.
+TEST(Process, LostWaylandCompositorEndsWithAMessageAndExitCodeOne) {
+  const struct {
+    const char* name;
+    int signal;
+  } cases[] = {{"compositor terminated", SIGTERM}, {"compositor killed", SIGKILL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::OwnWeston compositor;
+    ASSERT_TRUE(compositor.Start()) << compositor.Error();
+    SpawnedProcess demo;
+    SpawnOptions env;
+    env.unsetEnv = {"DISPLAY"};
+    env.setEnv = compositor.ClientEnvironment();
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+    // Shown once the compositor's scene graph holds the window.
+    SpawnOptions tool = ToolOptions();
+    tool.setEnv = compositor.ClientEnvironment();
+    tool.mergeStderr = false;
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      shown = RunProgram("weston-debug", {"scene-graph"}, tool, 5000).output.find(kTitle) != std::string::npos;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << demo.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    compositor.Process().Kill(c.signal);
+    ASSERT_TRUE(compositor.Process().WaitForFinished(20000));
+    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end";
+    const std::string output = demo.Output();
+    ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
+    EXPECT_EQ(demo.ExitCode(), 1) << output;
+    EXPECT_NE(output.find("OS Error : the connection to the display was lost"), std::string::npos) << output;
+    EXPECT_FALSE(HasSanitizerReport(output)) << output;
+  }
+}
+
 }  // namespace
