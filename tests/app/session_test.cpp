@@ -293,6 +293,10 @@ TEST_F(SessionTest, SpinLightsOrbitAndExitTakeTheirClicks) {
   EXPECT_FALSE(form->isVisible()) << "Exit closed the window";
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
   EXPECT_FALSE(form->AsyncTimer2->Enabled());
+  // The message loop ends with the last visible window: the view's own
+  // window (on Wayland a top-level of the toolkit's) must go with the form.
+  for (QWindow* w : QGuiApplication::topLevelWindows())
+    EXPECT_FALSE(w->isVisible()) << "left open: " << w->objectName().toStdString();
 }
 
 // The compositor's or window manager's close (its close button): a close
