@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "app/WaylandSession.h"
 #include "interaction/AsyncTimer.h"
 #include "scene/core/ErrorReport.h"
 
@@ -23,14 +24,16 @@ bool DisplayConnectionBroken() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  return connection && xcb_connection_has_error(connection);
+  if (connection) return xcb_connection_has_error(connection);
+  return WaylandConnectionBroken();
 }
 
-// When the connection to the X server breaks, the toolkit (and Xlib, through
-// the toolkit's handler) warns and then calls exit(), which would run global
-// destructors while the timers' workers and the rasteriser's threads still
-// run. Every warning first asks whether the connection has broken; if it has,
-// the program says so and leaves at once, running no destructors.
+// When the connection to the X server or the Wayland compositor breaks, the
+// toolkit (and Xlib, through the toolkit's handler) warns and then ends the
+// process, through exit() on X11, which would run global destructors while the
+// timers' workers and the rasteriser's threads still run. Every warning first
+// asks whether the connection has broken; if it has, the program says so and
+// leaves at once with code 1, running no destructors.
 void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   const bool lost = type != QtDebugMsg && type != QtInfoMsg && DisplayConnectionBroken();
   if (lost || !previousMessageHandler)

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <stdexcept>
 
+#include "app/WaylandSession.h"
 #include "scene/core/ErrorReport.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
@@ -58,13 +59,25 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
 
   // The pixel format follows the view's settings as the window definition left
   // them (TGLSceneBuffer::RequestedContext), so it is chosen only now.
+  //
+  // A depth buffer matters more than the colour depth: without one the reels
+  // are drawn in the wrong order. When the platform meets the colour request
+  // only by dropping depth bits, the view asks again with the colour left to
+  // the platform. Qt's Wayland platform is such a case: it adds 8 alpha bits
+  // to every OpenGL window's request (for its window decorations), EGL offers
+  // no 16-bit colour buffer with alpha, and Qt then gives up the depth buffer
+  // before the alpha bits; the second request gets 8 bits a colour and the
+  // depth asked for.
   void CreateContext() {
-    setFormat(FormatFor(buffer_.RequestedContext()));
-    create();
-    context_ = std::make_unique<QOpenGLContext>();
-    context_->setFormat(requestedFormat());
-    if (!context_->create())
-      throw std::runtime_error("OS Error : the OpenGL driver refused to create a rendering context");
+    const scene::ContextRequest request = buffer_.RequestedContext();
+    QSurfaceFormat format = FormatFor(request);
+    MakeContext(format);
+    if (context_->format().depthBufferSize() < request.depthBits && format.redBufferSize() > 0) {
+      context_.reset();
+      destroy();
+      format.setRedBufferSize(-1), format.setGreenBufferSize(-1), format.setBlueBufferSize(-1);
+      MakeContext(format);
+    }
     if (!context_->makeCurrent(this))
       throw std::runtime_error("OS Error : the rendering context could not be made current");
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -77,6 +90,14 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
 
   scene::TGLSceneBuffer& Buffer() { return buffer_; }
   QOpenGLContext* Context() const { return context_.get(); }
+  // Whether the colour buffer OpenGL draws into is a back buffer.
+  bool DoubleBuffered() {
+    GLboolean doubleBuffered = GL_FALSE;
+    if (!MakeCurrent()) return false;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    DoneCurrent();
+    return doubleBuffered == GL_TRUE;
+  }
 
   // Ends the rendering context while its native window still exists; no
   // frame is drawn after this.
@@ -110,13 +131,26 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   bool Shown() const override { return context_ && isVisible() && isExposed(); }
   void Invalidate() override {
     if (renderPosted_) return;
+    // Wayland: a window that is not created yet cannot take an update
+    // request, and its first expose asks for the frame.
+    if (pacedByCompositor_ && !handle()) return;
     renderPosted_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kRenderEvent));
+    // A Wayland compositor hands a surface's buffers back only once it has
+    // shown them: frames sent faster than it shows them run out of buffers
+    // (Mesa then fails the frame with "invalid framebuffer operation"). There
+    // the next frame waits for the compositor's frame callback, which
+    // requestUpdate() follows; every frame must come through it, since Qt
+    // 6.4 loses an update asked for just before a frame drawn outside it.
+    // Elsewhere a frame is drawn as soon as the event loop gets to it.
+    if (pacedByCompositor_)
+      requestUpdate();
+    else
+      QCoreApplication::postEvent(this, new QEvent(kRenderEvent));
   }
 
  protected:
   bool event(QEvent* e) override {
-    if (e->type() == kRenderEvent) {
+    if (e->type() == kRenderEvent || e->type() == QEvent::UpdateRequest) {
       renderPosted_ = false;
       StartFrame();
       return true;
@@ -128,12 +162,15 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       shownSize_ = QSize();  // hidden or minimised: what was shown is gone
       return;
     }
+    owner_->AttachSubsurface();
     // Once a frame of this size is on screen, an exposed part (the readout
     // labels above the view uncover some whenever their text gets shorter,
     // about once in thirty frames during a spin) joins the frame already asked
     // for instead of costing a frame of its own. The first frame, and the first
-    // after a resize, are drawn at once, so no undrawn view is ever shown.
-    if (shownSize_ == size()) {
+    // after a resize, are drawn at once, so no undrawn view is ever shown. (A
+    // Wayland surface shows nothing until its first frame, and every frame
+    // there waits for the compositor: see Invalidate.)
+    if (shownSize_ == size() || pacedByCompositor_) {
       Invalidate();
       return;
     }
@@ -142,26 +179,11 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   void resizeEvent(QResizeEvent*) override {
     buffer_.Resize(int(width() * devicePixelRatio()), int(height() * devicePixelRatio()), devicePixelRatio());
   }
-  void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) leftCaptured_ = true;
-    if (!owner_->OnMouseDown) return;
-    const std::optional<TMouseButton> b = MouseButtonFrom(e->button());
-    if (!b) return;
-    const QPoint p = e->position().toPoint();
-    owner_->OnMouseDown(owner_, *b, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
-  }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) leftCaptured_ = false;
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    const QPoint p = e->position().toPoint();
-    // Only the left button keeps the pointer: moves outside the view, or over
-    // a control lying above it, while the right or middle button is held belong
-    // to whatever lies there. (The window system hands them to the view all the
-    // same, since it grabs the pointer for any button pressed over a window.)
-    if (!owner_->ShowsAt(p) && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
-    if (owner_->OnMouseMove) owner_->OnMouseMove(owner_, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
-  }
+  // On X11 the pointer's events over the view reach this native window; on
+  // Wayland the top-level surface lies above it and they reach the view widget.
+  void mousePressEvent(QMouseEvent* e) override { owner_->ViewMousePress(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { owner_->ViewMouseRelease(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { owner_->ViewMouseMove(e); }
 
  private:
   // A click on the view must leave the keyboard focus where it is. The
@@ -216,24 +238,43 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
 
   void FrameShown() { shownSize_ = isExposed() ? drawnSize_ : QSize(); }
 
+  void MakeContext(const QSurfaceFormat& format) {
+    setFormat(format);
+    create();
+    context_ = std::make_unique<QOpenGLContext>();
+    context_->setFormat(requestedFormat());
+    if (!context_->create())
+      throw std::runtime_error("OS Error : the OpenGL driver refused to create a rendering context");
+  }
+
   TGLSceneViewer* owner_;
   scene::TGLSceneBuffer buffer_;
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
   bool startAfterFinish_ = false;  // a frame was asked for while one was in flight
   QTimer finishPoll_;
-  bool leftCaptured_ = false;
+  const bool pacedByCompositor_ = IsWaylandSession();
   QSize shownSize_;  // size of the last frame completed while exposed; empty: none
   QSize drawnSize_;  // size of the frame being drawn
 };
 
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_NativeWindow);
   setFocusPolicy(Qt::NoFocus);
   window_ = new ViewWindow(this);
-  container_ = QWidget::createWindowContainer(window_, this);
-  container_->setFocusPolicy(Qt::NoFocus);
-  container_->setGeometry(rect());
+  if (IsWaylandSession()) {
+    // A window of its own, whose surface this widget stacks below the
+    // top-level's while it is shown (app/WaylandSession.h); the pointer's
+    // events over the view reach this widget through the top-level.
+    AllowSurfacesWithoutRole();
+    window_->setFlags(Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    subsurface_ = std::make_unique<BelowParentSubsurface>();
+  } else {
+    // A native sibling of the native controls, stacked beneath them.
+    setAttribute(Qt::WA_NativeWindow);
+    container_ = QWidget::createWindowContainer(window_, this);
+    container_->setFocusPolicy(Qt::NoFocus);
+    container_->setGeometry(rect());
+  }
   window_->Buffer().AfterRender = [this] {
     if (AfterRender) AfterRender(this);
   };
@@ -247,7 +288,11 @@ TGLSceneViewer::~TGLSceneViewer() {
   // the window with its frame callbacks, and only then this widget's own
   // callbacks (AfterRender, the mouse handlers), which the window calls.
   window_->ReleaseContext();
-  delete container_;  // destroys the native window and the view window
+  if (subsurface_) subsurface_->Detach();
+  if (container_)
+    delete container_;  // destroys the native window and the view window
+  else
+    delete window_;
   container_ = nullptr;
   window_ = nullptr;
 }
@@ -258,7 +303,7 @@ void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
 
 QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
 
-QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return window_->requestedFormat(); }
+QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return FormatFor(window_->Buffer().RequestedContext()); }
 
 void TGLSceneViewer::ReleaseSceneResources() {
   scene::TGLCamera* camera = Buffer().Camera();
@@ -271,12 +316,68 @@ void TGLSceneViewer::ReleaseSceneResources() {
 std::string TGLSceneViewer::FormatDescription() const {
   if (!window_->Context()) return "no context";
   const QSurfaceFormat f = window_->Context()->format();
+  // Whether frames go to a back buffer is asked of OpenGL itself: on EGL
+  // platforms (Wayland) Qt leaves the format's swap behaviour at its default.
   return "colour " + std::to_string(f.redBufferSize()) + "/" + std::to_string(f.greenBufferSize()) + "/" +
          std::to_string(f.blueBufferSize()) + "/" + std::to_string(f.alphaBufferSize()) + ", depth " +
          std::to_string(f.depthBufferSize()) + ", stencil " + std::to_string(f.stencilBufferSize()) +
          ", samples " + std::to_string(f.samples()) +
-         (f.swapBehavior() == QSurfaceFormat::DoubleBuffer ? ", double buffered" : ", single buffered") +
-         ", swap interval " + std::to_string(f.swapInterval());
+         (window_->DoubleBuffered() ? ", double buffered" : ", single buffered") + ", swap interval " +
+         std::to_string(f.swapInterval());
+}
+
+void TGLSceneViewer::ViewMousePress(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) leftCaptured_ = true;
+  if (!OnMouseDown) return;
+  const std::optional<TMouseButton> b = MouseButtonFrom(e->button());
+  if (!b) return;
+  const QPoint p = e->position().toPoint();
+  OnMouseDown(this, *b, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+}
+
+void TGLSceneViewer::ViewMouseRelease(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) leftCaptured_ = false;
+}
+
+void TGLSceneViewer::ViewMouseMove(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  // Only the left button keeps the pointer: moves outside the view, or over
+  // a control lying above it, while the right or middle button is held belong
+  // to whatever lies there. (The window system hands them to the view all the
+  // same, since it grabs the pointer for any button pressed over a window.)
+  if (!ShowsAt(p) && !(leftCaptured_ && (e->buttons() & Qt::LeftButton))) return;
+  if (OnMouseMove) OnMouseMove(this, ShiftStateFrom(e->modifiers(), e->buttons()), p.x(), p.y());
+}
+
+void TGLSceneViewer::mousePressEvent(QMouseEvent* e) { ViewMousePress(e); }
+void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* e) { ViewMouseRelease(e); }
+void TGLSceneViewer::mouseMoveEvent(QMouseEvent* e) { ViewMouseMove(e); }
+
+void TGLSceneViewer::showEvent(QShowEvent*) {
+  if (!subsurface_) return;
+  window_->resize(size());
+  window_->show();
+  AttachSubsurface();
+}
+
+void TGLSceneViewer::AttachSubsurface() {
+  // Before the view's first commit: a buffer committed to a surface without a
+  // role is never shown, and its frame callback never comes.
+  if (!subsurface_ || subsurface_->Attached()) return;
+  if (subsurface_->Attach(window_, window()->windowHandle())) PlaceSubsurface();
+}
+
+void TGLSceneViewer::hideEvent(QHideEvent*) {
+  if (!subsurface_) return;
+  subsurface_->Detach();
+  window_->hide();
+}
+
+void TGLSceneViewer::PlaceSubsurface() {
+  QWindow* top = window()->windowHandle();
+  if (!top) return;
+  subsurface_->SetPosition(PositionInSurface(top, mapTo(window(), QPoint(0, 0))));
+  window()->update();  // the top-level's next commit applies position and stacking
 }
 
 bool TGLSceneViewer::ShowsAt(QPoint p) const {
@@ -287,6 +388,14 @@ bool TGLSceneViewer::ShowsAt(QPoint p) const {
   return top == this || isAncestorOf(top);
 }
 
-void TGLSceneViewer::resizeEvent(QResizeEvent*) { container_->setGeometry(rect()); }
+void TGLSceneViewer::resizeEvent(QResizeEvent*) {
+  if (container_) {
+    container_->setGeometry(rect());
+    return;
+  }
+  window_->resize(size());
+  // The top-level's decoration can change with its size (maximised or not).
+  if (subsurface_->Attached()) PlaceSubsurface();
+}
 
 }  // namespace app

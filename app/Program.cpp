@@ -14,7 +14,7 @@ namespace app {
 int RunDemo(int argc, char** argv, std::optional<std::uint32_t> reelSeed) {
   // Without a display the toolkit would abort; say why and stop instead.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-    std::fprintf(stderr, "OS Error : no display to open a window on (DISPLAY is not set)\n");
+    std::fprintf(stderr, "OS Error : no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return 1;
   }
   // The program takes no command line: the toolkit is not shown the arguments

@@ -12,6 +12,7 @@
 
 #include "app/Anchors.h"
 #include "app/FormLoader.h"
+#include "app/WaylandSession.h"
 #include "interaction/NumberText.h"
 #include "interaction/SceneToggles.h"
 #include "scene/core/SharedRandom.h"
@@ -32,6 +33,9 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const scene::DefNode& definition, std::optional<std::uint32_t> reelSeed) : reelSeed_(reelSeed) {
   setAttribute(Qt::WA_NativeWindow);
+  // On Wayland the view lies beneath the window's own surface and shows
+  // through wherever no control is painted (app/WaylandSession.h).
+  if (IsWaylandSession()) setAttribute(Qt::WA_TranslucentBackground);
   FormLoader::Load(*this, definition);
   KeepTheDesignSizeAsTheSmallest();
 
@@ -95,9 +99,11 @@ void TForm1::KeepTheDesignSizeAsTheSmallest() {
 }
 
 void TForm1::RaiseControls() {
-  // The view is a native window, so every control that lies above it must be
-  // native too: the buttons and the panel, created after it, and the two
-  // readouts, created before it and lifted above it so they can be read.
+  // The view is a native window, so on X11 every control that lies above it
+  // must be native too: the buttons and the panel, created after it, and the
+  // two readouts, created before it and lifted above it so they can be read.
+  // On Wayland the controls stay on the top-level surface, above the view.
+  if (IsWaylandSession()) return;
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (w == GLSceneViewer1) continue;
     w->setAttribute(Qt::WA_NativeWindow);

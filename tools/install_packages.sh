@@ -10,6 +10,7 @@ packages=(
   libxcb1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils xdotool imagemagick
+  qt6-base-private-dev libwayland-dev qt6-wayland weston
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev
 )

@@ -4,7 +4,8 @@
 # tests and the process tests under ThreadSanitizer, then the whole suite under
 # AddressSanitizer + UndefinedBehaviorSanitizer (tools/run_sanitizers.sh,
 # with the 100 close-during-a-spin cycles), then every test of the ordinary
-# build, whose summary comes last. The UI tests of every pass run on their own
+# build, whose summary comes last, after the UI tests on a Wayland compositor
+# (weston, tools/with_weston.sh). The X11 UI tests of every pass run on their own
 # Xvfb with a small window manager (openbox), never on an inherited DISPLAY:
 # that may be another run's server, which ends under this one when that run
 # does (QUARLEN_USE_DISPLAY=1 runs them on $DISPLAY instead, on purpose).
@@ -45,4 +46,16 @@ QUARLEN_BUILD_DIR=$build QUARLEN_JOBS=$jobs "$root/tools/run_sanitizers.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
 
+# The window on a Wayland session too: the UI tests that need no X11 tool
+# (xdotool, import) and no keyboard focus (weston's headless backend has no
+# keyboard, so no window is ever active), on a weston of their own
+# (tools/with_weston.sh), through Qt's Wayland platform. handlers_test's whole
+# spin is left to the X11 pass: it tests the spin, not the session.
+wayland_tests=(session_test handlers_test accessibility_test locale_test view_settings_test)
+wayland_status=0
+GTEST_FILTER='-*AWholeSpin*' "$root/tools/with_weston.sh" ctest --test-dir "$build" --output-on-failure \
+  -R "^($(IFS='|'; echo "${wayland_tests[*]}"))\$" || wayland_status=$?
+if ((wayland_status != 0)); then echo "run_tests.sh: the Wayland pass failed (above)" >&2; fi
+
 with_display ctest --test-dir "$build" --output-on-failure "$@"
+exit "$wayland_status"

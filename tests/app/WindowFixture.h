@@ -13,6 +13,7 @@
 
 #include "app/Application.h"
 #include "app/FormLoader.h"
+#include "app/WaylandSession.h"
 #include "app/Unit1.h"
 #include "scene/view/SceneBuffer.h"
 
@@ -53,7 +54,10 @@ class WindowTest : public ::testing::Test {
     // Generous limits: on a loaded machine, or under a sanitizer, the window
     // manager can take more than the default 5 s to map the window.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
+    // A headless Wayland compositor has no keyboard: no window there is ever active.
+    if (!app::IsWaylandSession()) {
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 30000));
+    }
     QTest::qWait(50);
   }
   void TearDown() override {

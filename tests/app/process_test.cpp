@@ -232,16 +232,33 @@ TEST(Process, OpenGLBelowOnePointOneIsRefused) {
   EXPECT_NE(demo.Output().find("Need at least OpenGL version 1.1"), std::string::npos) << demo.Output();
 }
 
+// How a display server or compositor goes away under the demo.
+const struct {
+  const char* name;
+  int signal;
+} kServerEnds[] = {{"server terminated", SIGTERM}, {"server killed", SIGKILL}};
+
+// Ends `server` with `signal` under the running demo, once frames and the
+// always-running timer's ticks are under way: the demo must say so and end
+// with code 1, without a crash, a hang or a sanitizer report from destructors
+// run under its threads.
+void EndServerAndExpectLostDisplay(SpawnedProcess& server, SpawnedProcess& demo, int signal) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  server.Kill(signal);
+  ASSERT_TRUE(server.WaitForFinished(20000));
+  ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end";
+  const std::string output = demo.Output();
+  ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
+  EXPECT_EQ(demo.ExitCode(), 1) << output;
+  EXPECT_NE(output.find("OS Error : the connection to the display was lost"), std::string::npos) << output;
+  EXPECT_FALSE(HasSanitizerReport(output)) << output;
+}
+
 // The display goes away under the running program (its server ends, as when a
-// remote session drops): the program says so and ends with code 1, without a
-// crash, a hang or a sanitizer report from destructors run under its threads.
-// The server is the test's own, so no other run loses its display.
+// remote session drops). The server is the test's own, so no other run loses
+// its display.
 TEST(Process, LostDisplayEndsWithAMessageAndExitCodeOne) {
-  const struct {
-    const char* name;
-    int signal;
-  } cases[] = {{"server terminated", SIGTERM}, {"server killed", SIGKILL}};
-  for (const auto& c : cases) {
+  for (const auto& c : kServerEnds) {
     SCOPED_TRACE(c.name);
     test_support::OwnXvfb server;
     ASSERT_TRUE(server.Start()) << server.Error();
@@ -250,16 +267,34 @@ TEST(Process, LostDisplayEndsWithAMessageAndExitCodeOne) {
     env.setEnv = {"DISPLAY=" + server.Display()};
     ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
     ASSERT_NE(WaitForWindow(server.Display()), 0u) << demo.Output();
-    // Frames and the always-running timer's ticks are under way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    server.Process().Kill(c.signal);
-    ASSERT_TRUE(server.Process().WaitForFinished(20000));
-    ASSERT_TRUE(demo.WaitForFinished(30000)) << "the demo did not end";
-    const std::string output = demo.Output();
-    ASSERT_TRUE(demo.Exited()) << "ended by signal " << demo.TermSignal() << "\n" << output;
-    EXPECT_EQ(demo.ExitCode(), 1) << output;
-    EXPECT_NE(output.find("OS Error : the connection to the display was lost"), std::string::npos) << output;
-    EXPECT_FALSE(HasSanitizerReport(output)) << output;
+    EndServerAndExpectLostDisplay(server.Process(), demo, c.signal);
+  }
+}
+
+// The same on Wayland: the compositor goes away under the running program.
+// Qt's Wayland platform ends the process itself once the connection breaks;
+// the program must say so first, in its own words, and leave with code 1.
+TEST(Process, LostWaylandCompositorEndsWithAMessageAndExitCodeOne) {
+  for (const auto& c : kServerEnds) {
+    SCOPED_TRACE(c.name);
+    test_support::OwnWeston compositor;
+    ASSERT_TRUE(compositor.Start()) << compositor.Error();
+    SpawnedProcess demo;
+    SpawnOptions env;
+    env.unsetEnv = {"DISPLAY"};
+    env.setEnv = compositor.ClientEnvironment();
+    ASSERT_TRUE(demo.Start(QUARLEN_BINARY, {}, env)) << demo.Error();
+    // Shown once the compositor's scene graph holds the window.
+    SpawnOptions tool = ToolOptions();
+    tool.setEnv = compositor.ClientEnvironment();
+    tool.mergeStderr = false;
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      shown = RunProgram("weston-debug", {"scene-graph"}, tool, 5000).output.find(kTitle) != std::string::npos;
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << demo.Output();
+    EndServerAndExpectLostDisplay(compositor.Process(), demo, c.signal);
   }
 }
 

@@ -25,7 +25,11 @@ TEST_F(WindowTest, ViewTakesItsStoredSettings) {
   // view reached it before the camera, so the focal length is still 90.
   EXPECT_GT(buffer.Width() * buffer.Height(), 881.0 * 609.0);
   EXPECT_EQ(form->GLCamera1->FocalLength(), 90);
+  // Resized once the session has restored it: a Wayland compositor refuses a
+  // maximised window's buffer of another size.
+  const QSize maximised = form->size();
   form->setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() != maximised; }, 5000));
   form->resize(1000, 700);
   QTest::qWait(50);
   EXPECT_EQ(form->GLCamera1->FocalLength(), 90);

@@ -310,19 +310,3 @@ TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
 }
 
 }  // namespace
-
-namespace {
-
-using app_testing::WindowTest;
-
-TEST_F(WindowTest, ViewGetsADoubleBufferedContextWithDepth) {
-  const std::string format = form->GLSceneViewer1->FormatDescription();
-  std::cout << "pixel format given: " << format << "\n";
-  EXPECT_NE(format.find("double buffered"), std::string::npos);
-  const auto at = format.find("depth ");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_GE(std::stoi(format.substr(at + 6)), 24) << "at least the 24 depth bits asked for";
-  EXPECT_NE(format.find("samples 0"), std::string::npos);
-}
-
-}  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -165,6 +166,53 @@ bool OwnXvfb::Start(const std::string& screen) {
   }
   error_ = "Xvfb reported no display within 30 s";
   return false;
+}
+
+namespace {
+const char kWestonSocket[] = "wayland-quarlen-test";
+}
+
+OwnWeston::~OwnWeston() {
+  server_.Kill();
+  std::error_code ignored;
+  if (!runtimeDir_.empty()) std::filesystem::remove_all(runtimeDir_, ignored);
+}
+
+bool OwnWeston::Start() {
+  std::string dir = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                    "/quarlen-weston-test.XXXXXX";
+  if (!::mkdtemp(dir.data())) {
+    error_ = std::string("no runtime folder: ") + std::strerror(errno);
+    return false;
+  }
+  runtimeDir_ = dir;
+  SpawnOptions options;
+  options.mergeStderr = false;
+  options.unsetEnv = {"LD_PRELOAD"};  // not the program under test
+  options.setEnv = {"XDG_RUNTIME_DIR=" + runtimeDir_};
+  // --debug: weston-debug can read its scene graph.
+  if (!server_.Start("weston", {"--backend=headless-backend.so", "--use-pixman", "--no-config", "--idle-time=0", "--debug",
+                                std::string("--socket=") + kWestonSocket, "--width=1280", "--height=1024"},
+                     options)) {
+    error_ = server_.Error();
+    return false;
+  }
+  const std::string socket = runtimeDir_ + "/" + kWestonSocket;
+  for (int i = 0; i < 300; ++i) {
+    if (::access(socket.c_str(), F_OK) == 0) return true;
+    if (!server_.Running()) {
+      error_ = "weston ended before it was ready";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  error_ = "weston made no socket within 30 s";
+  return false;
+}
+
+std::vector<std::string> OwnWeston::ClientEnvironment() const {
+  return {"XDG_RUNTIME_DIR=" + runtimeDir_, std::string("WAYLAND_DISPLAY=") + kWestonSocket,
+          "QT_QPA_PLATFORM=wayland"};
 }
 
 }  // namespace test_support

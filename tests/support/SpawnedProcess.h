@@ -1,5 +1,5 @@
 #pragma once
-// Programs started by the tests (the demo, xdotool, import, Xvfb).
+// Programs started by the tests (the demo, xdotool, import, Xvfb, weston).
 //
 // They are started with posix_spawn rather than fork(): the child runs none of
 // the test's own code before it executes the program, so a multi-threaded
@@ -80,6 +80,27 @@ class OwnXvfb {
  private:
   SpawnedProcess server_;
   std::string display_;
+  std::string error_;
+};
+
+// A Wayland compositor of the test's own: weston with its headless backend
+// and software rendering, on a runtime folder of its own (so its socket
+// name is free), as tools/with_weston.sh starts it.
+class OwnWeston {
+ public:
+  ~OwnWeston();  // ends the compositor if it still runs and removes its folder
+  // Starts the compositor and waits until its socket is there. False when it
+  // could not be started (the reason in Error()).
+  bool Start();
+  // What a client needs to use it: XDG_RUNTIME_DIR, WAYLAND_DISPLAY and
+  // QT_QPA_PLATFORM=wayland, as "NAME=value".
+  std::vector<std::string> ClientEnvironment() const;
+  SpawnedProcess& Process() { return server_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  SpawnedProcess server_;
+  std::string runtimeDir_;
   std::string error_;
 };
 
