@@ -1,7 +1,8 @@
 #include "scene/gl/FrameFence.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "scene/gl/GLExtensions.h"
 
 namespace scene {
 
@@ -10,17 +11,6 @@ namespace {
 // Values from the OpenGL 3.2 registry; the 1.x headers need not have them.
 constexpr GLenum kSyncGpuCommandsComplete = 0x9117;
 constexpr GLenum kTimeoutExpired = 0x911B;
-
-bool HasWord(const char* list, const char* word) {
-  if (!list) return false;
-  const std::size_t n = std::strlen(word);
-  for (const char* p = list; (p = std::strstr(p, word)) != nullptr; p += n) {
-    const bool startsWord = p == list || p[-1] == ' ';
-    const bool endsWord = p[n] == '\0' || p[n] == ' ';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -32,7 +22,7 @@ bool ContextHasFences(const char* version, const char* extensions) {
     // OpenGL ES reports "OpenGL ES 3.0 ..." and never starts with a digit.
     if (major > 3 || (major == 3 && minor >= 2)) return true;
   }
-  return HasWord(extensions, "GL_ARB_sync");
+  return HasExtension(extensions, "GL_ARB_sync");
 }
 
 void FrameFence::Load(const Resolver& resolve, const char* version, const char* extensions) {

@@ -13,6 +13,7 @@
 
 #include "scene/core/ErrorReport.h"
 #include "scene/gl/ContextResources.h"
+#include "scene/gl/GLExtensions.h"
 #include "scene/gl/RenderState.h"
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
@@ -84,17 +85,6 @@ std::shared_ptr<TGLTexture::Shared> FindShared(std::uint64_t context, const TGLT
     ++it;
   }
   return found;
-}
-
-bool HasExtension(const char* extensions, const char* name) {
-  if (!extensions) return false;
-  const std::size_t len = std::strlen(name);
-  for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += len) {
-    const bool startsWord = p == extensions || p[-1] == ' ';
-    const bool endsWord = p[len] == ' ' || p[len] == '\0';
-    if (startsWord && endsWord) return true;
-  }
-  return false;
 }
 
 GLint WrapMode(bool clamp, const TextureCaps& caps) {
