@@ -409,12 +409,17 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
       o.DrawShape(rc_);
     }
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
-    // Each object goes to the renderer as soon as it is drawn. A software
-    // renderer then rasterises it on its own threads while the next object is
-    // drawn; given the whole frame at its end, it made the drawing thread wait
-    // for milliseconds in the middle of a frame in some runs, for every frame
-    // of that run, and the main thread could serve no tick meanwhile.
-    glFlush();
+    // The drawn objects go to the renderer a few at a time. A software renderer
+    // then rasterises them on its own threads while the next ones are drawn;
+    // given the whole frame at its end, it made the drawing thread wait for
+    // milliseconds in the middle of a frame in most runs (for every frame of
+    // such a run), when the main thread could serve no tick. Every object on
+    // its own costs the renderer a pass over its tiles each and the idle
+    // animation a sixth of its frames; every third keeps the frame rate.
+    if (++drawnSinceHandOver_ == kObjectsPerHandOver) {
+      drawnSinceHandOver_ = 0;
+      glFlush();
+    }
     Modes modes = handed_.back();
     if (o.culling_ != vcInherited) modes.culling = o.culling_;
     if (o.children_.size() >= 2 && o.sorting_ != osInherited) modes.sorting = o.sorting_;
@@ -430,9 +435,12 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
   bool Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) override;
 
  private:
+  static constexpr int kObjectsPerHandOver = 3;
+
   RenderContext& rc_;
   const TGLBaseSceneObject* start_;
   std::vector<Modes> handed_;  // the modes each object on the current path hands down
+  int drawnSinceHandOver_ = 0;  // objects drawn since the renderer was last handed the work
 };
 
 // Children in drawing order. Sorted children are keyed by their squared
