@@ -26,14 +26,16 @@ with_display() {
 }
 
 # Threads are checked with the sanitizer, not hope: the timer, spin and window
-# tests, the in-process closes during a spin, and the process tests with the
-# demo itself built with it (no display, OpenGL 1.0, a lost display). Programs
+# tests, a whole spin in the running window (ticks served while frames are in
+# flight), real input, the in-process closes during a spin, and the process
+# tests with the demo itself built with it (no display, OpenGL 1.0, a lost
+# display). Programs
 # are started with posix_spawn, never fork(), after which ThreadSanitizer
 # would lose track of the test's mutexes. Qt, GLib, libxcb and Mesa are not
 # built with it; tools/tsan.supp excuses reports from inside them.
 # The started demo is closed during a spin 6 times here (100 times under
 # ASan+UBSan below, where a run costs less).
-tsan_tests=(async_timer_test reel_spin_test window_test fault_test process_test)
+tsan_tests=(async_timer_test reel_spin_test window_test fault_test process_test handlers_test screen_input_test)
 cmake -S "$root" -B "$tsan_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARLEN_SANITIZE=thread \
   -DQUARLEN_BUILD_BENCH=OFF -DQUARLEN_BUILD_SOAK=OFF >/dev/null
 cmake --build "$tsan_build" -j "$jobs" --target "${tsan_tests[@]}"
