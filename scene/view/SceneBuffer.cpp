@@ -71,7 +71,10 @@ void TGLSceneBuffer::ContextChanged() {
   state_.Reset();
   maxLights_ = -1;
   // A frame in flight belonged to the old context.
-  inFlight_ = false;
+  ForgetFences();
+}
+
+void TGLSceneBuffer::ForgetFences() {
   fence_.Forget();
   fenceLoaded_ = false;
 }
@@ -258,7 +261,7 @@ bool TGLSceneBuffer::Render() {
 }
 
 TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
-  if (rendering_ || inFlight_) return FrameStart::kNotStarted;
+  if (rendering_ || FrameInFlight()) return FrameStart::kNotStarted;
   // This paint answers every request made so far.
   invalidatePending_ = false;
   if (!surface_ || deviceWidth_ <= 0 || deviceHeight_ <= 0) return FrameStart::kNotStarted;
@@ -287,7 +290,6 @@ TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
     // The renderer finishes the picture while the caller goes on; the
     // context stays current for the second half.
     fence_.Insert();
-    inFlight_ = true;
     frame.Keep();
     return FrameStart::kInFlight;
   }
@@ -296,30 +298,25 @@ TGLSceneBuffer::FrameStart TGLSceneBuffer::StartFrame() {
 }
 
 bool TGLSceneBuffer::FinishFrame(bool wait) {
-  if (!inFlight_ || rendering_) return false;
+  if (!FrameInFlight() || rendering_) return false;
   if (!surface_ || !surface_->MakeCurrent()) {
     // The picture in flight is lost with the context.
-    inFlight_ = false;
-    fence_.Forget();
-    fenceLoaded_ = false;
+    ForgetFences();
     if (surface_) ContextNotCurrent();
     return false;
   }
   if (!wait && !fence_.Signalled()) return false;
   fence_.Discard();
-  inFlight_ = false;
   return CompleteFrame();
 }
 
 void TGLSceneBuffer::AbandonFrame() {
-  if (!inFlight_) return;
-  inFlight_ = false;
+  if (!FrameInFlight()) return;
   if (surface_ && surface_->MakeCurrent()) {
     fence_.Discard();
     surface_->DoneCurrent();
   } else {
-    fence_.Forget();
-    fenceLoaded_ = false;
+    ForgetFences();
   }
 }
 

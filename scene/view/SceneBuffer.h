@@ -105,7 +105,8 @@ class TGLSceneBuffer {
   // completed; false when none is in flight, the renderer is not done yet
   // (the frame stays in flight), or the frame ended by an error.
   bool FinishFrame(bool wait);
-  bool FrameInFlight() const { return inFlight_; }
+  // Drawn and sent to the renderer, not yet swapped in: its fence is pending.
+  bool FrameInFlight() const { return fence_.Pending(); }
   // Drops the frame in flight without showing it (no AfterRender), as when
   // the context is about to go.
   void AbandonFrame();
@@ -193,6 +194,9 @@ class TGLSceneBuffer {
   bool CompleteFrame();
   // Finds the context's fences at its first frame.
   void LoadFence();
+  // Drops the fence functions and any pending fence without OpenGL calls (no
+  // context to make them in); the next frame looks the functions up again.
+  void ForgetFences();
   // Projection, viewpoint, lights and fog, then the scene's objects.
   void DrawScene(TGLScene* scene);
   // Counts a swapped frame and updates FrameRate.
@@ -234,7 +238,6 @@ class TGLSceneBuffer {
 
   bool rendering_ = false;
   bool invalidatePending_ = false;
-  bool inFlight_ = false;     // drawn and sent, not yet swapped in
   bool fenceLoaded_ = false;  // the context's fences looked for
   FrameFence fence_;
   int maxLights_ = -1;  // GL_MAX_LIGHTS of the context, read at its first frame
