@@ -7,9 +7,11 @@ their ratio (head / base), and the noise, the larger of the two builds' own spre
 (max / min - 1 over its rounds). A ratio within the noise (or within 3 %,
 whichever is larger) is "same"; beyond it, "faster"/"slower" (or
 "more"/"less" for counts and memory). Counts of OpenGL calls are exact and
-compared as such, instructions counted by callgrind within 0.5 %. Writes summary.md and summary.json beside raw.jsonl.
+compared as such, instructions counted by callgrind within 0.5 %. Writes the
+results file (markdown, with the run's date and machine) and summary.json
+beside raw.jsonl.
 
-usage: ab_commits.py <results folder>
+usage: ab_commits.py <folder with raw.jsonl and machine.txt> <results file>
 """
 import json
 import math
@@ -107,7 +109,7 @@ def main():
         f"head/base is {overall:.3f}.", "", "Not the same:", ""]
     md += table(changed) if changed else ["(none)"]
     md += ["", "## All figures", ""] + table(rows)
-    (folder / "summary.md").write_text("\n".join(md) + "\n")
+    Path(sys.argv[2]).write_text("\n".join(md) + "\n")
     print("\n".join(md[: 8 + len(changed) + 2]))
 
 

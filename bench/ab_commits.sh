@@ -16,7 +16,8 @@
 # whole scene, and with 5 slices per reel) with the renderer on the calling
 # thread: a figure the machine's load does not change.
 # ab_commits.py compares the medians and sets each ratio against the spread
-# of the same build's own rounds. Results: bench/results/ab_commits/.
+# of the same build's own rounds. Results: bench/results/ab_commits.md (the raw
+# figures stay in the build folder).
 # QUARLEN_AB_DIR picks the folder for the two builds (default build-ab-commits).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ base=${1:?usage: bench/ab_commits.sh BASE [ROUNDS]}
 rounds=${2:-4}
 spins=${QUARLEN_AB_SPINS:-0}
 work=${QUARLEN_AB_DIR:-$root/build-ab-commits}
-out=$root/bench/results/ab_commits
+out=$root/bench/results/ab_commits.md
 jobs=${QUARLEN_JOBS:-$(nproc)}
 
 "$root/tools/install_packages.sh" --bench
@@ -38,7 +39,7 @@ git -C "$root" archive "$base" | tar -x -C "$work/base-src"
 declare -A src=([base]=$work/base-src [head]=$root)
 declare -A bin
 for side in base head; do
-  cmake -S "${src[$side]}" -B "$work/$side" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARLEN_BUILD_SOAK=OFF >/dev/null
+  cmake -S "${src[$side]}" -B "$work/$side" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARLEN_BUILD_BENCH=ON -DQUARLEN_BUILD_SOAK=OFF >/dev/null
   cmake --build "$work/$side" -j "$jobs" --target "${targets[@]}"
   bin[$side]=$work/$side/bench
 done
@@ -90,8 +91,8 @@ count_instructions() {
   done
 }
 
-mkdir -p "$out"
-file=$out/raw.jsonl
+mkdir -p "$work"
+file=$work/raw.jsonl
 : >"$file"
 for side in base head; do
   echo "instructions: $side" >&2
@@ -99,8 +100,9 @@ for side in base head; do
 done
 {
   echo "base: $(git -C "$root" rev-parse --short "$base")  head: $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' (with uncommitted changes)')"
-  echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)  cores: $(nproc)  load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-} >"$out/machine.txt"
+  echo "date: $(date -u +%Y-%m-%dT%H:%M:%SZ)  cores: $(nproc) of $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "mesa: $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo unknown) (llvmpipe)  load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+} >"$work/machine.txt"
 if [[ -n "${DISPLAY:-}" ]]; then
   rounds_on_display "$file"
 else
@@ -111,5 +113,5 @@ else
     declare -A bin=([base]=$bin_base [head]=$bin_head)
     rounds_on_display "$file"'
 fi
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/machine.txt"
-/usr/bin/python3 "$root/bench/ab_commits.py" "$out"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$work/machine.txt"
+/usr/bin/python3 "$root/bench/ab_commits.py" "$work" "$out"

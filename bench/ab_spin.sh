@@ -2,15 +2,15 @@
 # A spin of the program as it is against the program at an earlier commit,
 # measured in the same run on the same machine:
 #
-#   bench/ab_spin.sh [BASE [ROUNDS [STEPS]]]
+#   bench/ab_spin.sh BASE [ROUNDS [STEPS]]
 #
-# BASE is the commit to compare with (default: 0dfc35e, the program before
-# the blended reels' depth was laid down first); ROUNDS the number of spins of
+# BASE is the commit to compare with (required); ROUNDS the number of spins of
 # each build (default 3); STEPS a comma-separated choice of the steps below
-# (pictures, overdraw, breakdown, spins; default all). Both builds are Release builds of the same benchmark
-# sources (this tree's bench/ is laid over the earlier commit's, or for a commit
-# from before the scene's libraries, the same benchmarks as written for that
-# layout), so only the program differs. Steps:
+# (pictures, overdraw, breakdown, spins; default all). Both builds are Release
+# builds of the same benchmark sources (this tree's bench/ is laid over the
+# earlier commit's), so only the program differs. A BASE whose layout this
+# tree's bench/ does not build on takes the benchmarks of the commit named by
+# QUARLEN_AB_BENCH_FROM instead. Steps:
 #
 #   1. pictures: scene_probe draws the same spin ticks and views with both
 #      builds; compare_frames.py compares them pixel by pixel;
@@ -76,7 +76,7 @@ if [[ "${1:-}" == --instructions ]]; then
   exit 0
 fi
 
-base=${1:-0dfc35e}
+base=${1:?usage: bench/ab_spin.sh BASE [ROUNDS [STEPS]]}
 rounds=${2:-3}
 steps=,${3:-pictures,overdraw,breakdown,spins},
 step() { [[ $steps == *",$1,"* ]]; }
@@ -97,12 +97,10 @@ rm -rf "$base_src"
 mkdir -p "$base_src"
 git -C "$root" archive "$base_commit" | tar -x -C "$base_src"
 rm -rf "$base_src/bench"
-if [[ -f "$base_src/cmake/QuarlenModules.cmake" ]]; then
-  cp -r "$root/bench" "$base_src/bench"
+if [[ -n ${QUARLEN_AB_BENCH_FROM:-} ]]; then
+  git -C "$root" archive "$QUARLEN_AB_BENCH_FROM" bench | tar -x -C "$base_src"
 else
-  # A base from before the scene's libraries gets the same benchmarks as they
-  # were written for that layout (a4520ae, the last commit in it).
-  git -C "$root" archive a4520ae bench | tar -x -C "$base_src"
+  cp -r "$root/bench" "$base_src/bench"
 fi
 rm -rf "$base_src/bench/results"
 
@@ -111,7 +109,7 @@ declare -A bin
 for side in base head; do
   src=$root
   [[ $side == base ]] && src=$base_src
-  cmake -S "$src" -B "$work/$side" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+  cmake -S "$src" -B "$work/$side" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARLEN_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
   cmake --build "$work/$side" -j "$jobs" --target "${targets[@]}"
   bin[$side]=$work/$side/bench
 done

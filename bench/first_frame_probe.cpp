@@ -15,12 +15,11 @@
 // Run each case in a fresh process: the peak memory of a process never falls,
 // and the renderer compiles its shaders once per context.
 //
-// The texture builds inside the first frame are timed by wrappers around the
-// program's own scaler, scene::ScaleImageRGBA (fitting a picture to powers of
-// two; wrapped at link time with --wrap), and glTexImage2D (the upload, with
-// the mipmaps the renderer generates from it); the upload's wrapper waits with
-// glFinish so that the generation is counted where it is caused, not in
-// whichever frame happens to flush it.
+// The uploads inside the first frame are timed by a wrapper around
+// glTexImage2D (the upload, with the mipmaps the renderer generates from it),
+// which waits with glFinish so that the generation is counted where it is
+// caused, not in whichever frame happens to flush it. Fitting the pictures to
+// powers of two is timed apart, by scene_frame_bench (BM_ScaleToTexture).
 // Prints one JSON line. Needs no display.
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -43,8 +42,8 @@
 
 namespace {
 
-std::int64_t scaleNs = 0, uploadNs = 0;
-int scales = 0, uploads = 0;
+std::int64_t uploadNs = 0;
+int uploads = 0;
 bool cpuMipmaps = false;     // the what-if
 bool mipmapsAsked = false;   // the texture being built asked the renderer for mipmaps
 bool insideBuild = false;    // gluBuild2DMipmaps uploads through glTexImage2D itself
@@ -52,18 +51,6 @@ bool insideBuild = false;    // gluBuild2DMipmaps uploads through glTexImage2D i
 }  // namespace
 
 extern "C" {
-
-// The linker routes the texture code's calls of scene::ScaleImageRGBA here
-// (-Wl,--wrap with its mangled name, see bench/CMakeLists.txt).
-void __real__ZN5scene14ScaleImageRGBAEPKhiiPhii(const std::uint8_t* src, int srcWidth, int srcHeight,
-                                               std::uint8_t* dst, int dstWidth, int dstHeight);
-void __wrap__ZN5scene14ScaleImageRGBAEPKhiiPhii(const std::uint8_t* src, int srcWidth, int srcHeight,
-                                               std::uint8_t* dst, int dstWidth, int dstHeight) {
-  const std::int64_t t = bench::MonotonicNanoseconds();
-  __real__ZN5scene14ScaleImageRGBAEPKhiiPhii(src, srcWidth, srcHeight, dst, dstWidth, dstHeight);
-  scaleNs += bench::MonotonicNanoseconds() - t;
-  ++scales;
-}
 
 void glTexParameteri(GLenum target, GLenum pname, GLint value) {
   static const auto real = reinterpret_cast<decltype(&::glTexParameteri)>(dlsym(RTLD_NEXT, "glTexParameteri"));
@@ -97,7 +84,6 @@ void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, G
 }  // extern "C"
 
 namespace {
-
 
 double Ms(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
 
@@ -139,11 +125,10 @@ int main(int argc, char** argv) {
 
   std::printf(
       "{\"bench\":\"first_frame\",\"what\":\"%s\",\"mipmaps\":\"%s\",\"context_ms\":%.2f,\"load_ms\":%.2f,\"first_frame_ms\":%.2f,"
-      "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"scales\":%d,\"scale_ms\":%.2f,\"uploads\":%d,"
+      "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"uploads\":%d,"
       "\"upload_ms\":%.2f,\"peak_context_kib\":%ld,\"peak_load_kib\":%ld,"
       "\"peak_first_frame_kib\":%ld,\"peak_kib\":%ld}\n",
-      what.c_str(), cpuMipmaps ? "cpu (what-if)" : "renderer", Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes), scales,
-      scaleNs / 1e6, uploads, uploadNs / 1e6,
+      what.c_str(), cpuMipmaps ? "cpu (what-if)" : "renderer", Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes), uploads, uploadNs / 1e6,
       peakContext - peakStart, peakLoaded - peakContext, peakFirst - peakLoaded, bench::StatusKiB("VmHWM"));
   return 0;
 }

@@ -1,9 +1,14 @@
 #!/usr/bin/python3
-"""Turns the raw figures of bench/run_benchmarks.sh into the results:
-results.md (the tables), summary.json (the goals with their figures, floors
-and ratios), frame_cycles.csv and frame_cycle_vs_pixels.png.
+"""Turns the raw figures of bench/run_benchmarks.sh into the results: one
+markdown file per benchmark in the results folder, each with the date and
+machine of its run, its goals (each figure against the floor measured in the
+same run) and its tables. The plot of the frame cycles against the window's
+pixels, frame_cycles.csv and summary.json (the goals) go next to the raw
+figures, which are not kept in the tree.
 
-usage: report.py <results folder>   (reads <results>/raw/)
+usage: report.py <raw folder> <results folder> [benchmark...]
+  benchmark: gl_calls scene_frame first_frame view_choice frame_cycles spins startup
+  (default: every one whose raw figures are in the raw folder)
 """
 import csv
 import json
@@ -259,19 +264,37 @@ def write_frame_cycles_csv(table, path):
                         [fmt(v.get(k), 4) for k in ("cycle_ms", "draw_ms", "finish_ms", "present_ms", "rest_ms", "cpu_ms")])
 
 
-# ---- results.md: one section per kind of figure, each a list of lines ----
+# ---- the results files: sections, each a list of lines ----
 
 
-def machine_section(machine, fmt_lines):
-    md = ["# Benchmark results", "",
-          "Written by `bench/run_benchmarks.sh`; every figure is set against a floor measured in the same run.", "",
-          "## Machine", "", "```", machine.strip(), "```", ""]
+def machine_section(title, machine, fmt_lines=()):
+    """The file's heading, the run's date and the machine it ran on."""
+    fields = {}
+    renderer = []
+    for line in machine.splitlines():
+        key, _, value = line.partition(":")
+        if key.strip() == "OpenGL renderer string":
+            renderer.insert(0, value.strip())
+        elif key.strip() == "Accelerated":
+            renderer.append("accelerated" if value.strip() == "yes" else "not accelerated")
+        elif value and not key.startswith("OpenGL"):
+            fields[key.strip()] = value.strip()
+    md = [f"# {title}", "",
+          f"Made by `bench/run_benchmarks.sh` on {fields.get('date', 'an unknown date')}; every figure is set "
+          "against a floor measured in the same run.", "",
+          f"Machine: {fields.get('cores', '?')} cores of {fields.get('cpu', 'an unknown CPU')}, Linux "
+          f"{fields.get('kernel', '?')}, Qt {fields.get('qt', '?')}, Mesa {fields.get('mesa', '?')}"
+          + (f", {', '.join(renderer)}" if renderer else "") + "; load average "
+          f"{fields.get('load_before', '?')} before and {fields.get('load_after', '?')} after the run "
+          "(1, 5 and 15 minutes).", ""]
     if fmt_lines:
         md += [f"Pixel format the view got: {fmt_lines[0]['description']}.", ""]
     return md
 
 
 def goals_section(goals):
+    if not goals:
+        return []
     md = ["## Goals", "", "| figure | measured | floor | ratio | goal | met |", "|---|---|---|---|---|---|"]
     for g in goals:
         extra = f" (+{g['difference']:.1f} MiB)" if "difference" in g else ""
@@ -315,7 +338,8 @@ def frame_cycle_section(table, plotted):
                   f"{fmt(ratio(v.get('cpu_ms'), fl.get('cpu_ms')) if fl else None)} |")
     md.append("")
     if plotted:
-        md += ["![frame cycle against window pixels](frame_cycle_vs_pixels.png)", ""]
+        md += ["`bench/run_benchmarks.sh` plots these cycles against the window's pixels in "
+               "`frame_cycle_vs_pixels.png` next to its raw figures.", ""]
     return md
 
 
@@ -354,26 +378,37 @@ def first_frame_section(first):
     if not first:
         return []
     md = ["## First frame of a fresh context, offscreen 1280x1024", "",
-          "| objects drawn | first frame ms | of it: rescale ms (calls) | of it: upload + mipmaps ms (calls) "
+          "| objects drawn | first frame ms | of it: upload + mipmaps ms (calls) "
           "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
-          "|---|---|---|---|---|---|---|"]
+          "|---|---|---|---|---|---|"]
     for r in first:
         what = r["what"] + (" (what-if: mipmaps built on the CPU)" if r.get("mipmaps", "renderer") != "renderer" else "")
-        md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | {fmt(r.get('scale_ms'), 1)} ({r.get('scales')}) | "
+        md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | "
                   f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
                   f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")
-    md.append("")
+    md += ["", "Fitting the pictures to powers of two is measured apart, in the scene frame results "
+           "(`BM_ScaleToTexture`).", ""]
     return md
 
 
 def scene_frame_section(scene):
     if not scene:
         return []
+    frames = [b for b in scene if b["name"].startswith("BM_Frame")]
     md = ["## Scene frame without a window (offscreen, glFinish per frame)", "",
           "| benchmark | ms per frame (wall) |", "|---|---|"]
-    for b in scene:
+    for b in frames:
         md.append(f"| {b['name']} | {fmt(b['real_time'], 3)} |")
     md.append("")
+    scale = {b["name"].split("/")[1]: b for b in scene if b["name"].startswith("BM_ScaleToTexture")}
+    if "ours" in scale and "glu" in scale:
+        ours, glu = scale["ours"]["real_time"], scale["glu"]["real_time"]
+        md += ["## Fitting the pictures to their texture sizes", "",
+               f"The {fmt(scale['ours'].get('pictures'), 0)} distinct pictures of the program's scene scaled to "
+               "their power-of-two texture sizes, as the first frame does, in the same run:", "",
+               "| scaler | ms for all | against gluScaleImage |", "|---|---|---|",
+               f"| the program's (`scene::ScaleImageRGBA`) | {fmt(ours, 2)} | {fmt(ratio(ours, glu), 3)} |",
+               f"| `gluScaleImage` | {fmt(glu, 2)} | 1 |", ""]
     return md
 
 
@@ -394,9 +429,22 @@ def state_calls_section(frame_calls):
     return md
 
 
+BENCHMARKS = {
+    # name: (title, raw files)
+    "gl_calls": ("OpenGL state calls per frame", ["gl_calls.json"]),
+    "scene_frame": ("The scene's frame without a window", ["scene_frame.json"]),
+    "first_frame": ("The first frame of a fresh context", ["first_frame.jsonl"]),
+    "view_choice": ("The view's implementation", ["view_choice.jsonl"]),
+    "frame_cycles": ("Frame cycles of the window", ["frame_cycles.jsonl"]),
+    "spins": ("Spins in the window", ["spin.jsonl"]),
+    "startup": ("Start-up and memory", ["startup.jsonl"]),
+}
+
+
 def main():
-    results = Path(sys.argv[1])
-    raw = results / "raw"
+    raw = Path(sys.argv[1])
+    results = Path(sys.argv[2])
+    names = sys.argv[3:] or [n for n, (_, files) in BENCHMARKS.items() if all((raw / f).exists() for f in files)]
     machine = raw.joinpath("machine.txt").read_text() if raw.joinpath("machine.txt").exists() else ""
     cycles = [r for r in lines(raw / "frame_cycles.jsonl") if r.get("bench") == "frame_cycle"]
     fmt_lines = [r for r in lines(raw / "frame_cycles.jsonl") if r.get("bench") == "format"]
@@ -413,21 +461,32 @@ def main():
     self_check = [b for b in calls if b["name"].startswith("BM_LayerCatchesRepeats")]
     frame_calls = [b for b in calls if b["name"].startswith("BM_FrameCalls")]
 
-    goals = (frame_cycle_goals(table) + spin_goals(spins) + startup_goals(app, bare)
-             + state_call_goals(frame_calls, self_check) + pixel_growth_goals(table))
+    sections = {
+        "gl_calls": (state_call_goals(frame_calls, self_check), state_calls_section(frame_calls)),
+        "scene_frame": ([], scene_frame_section(scene)),
+        "first_frame": ([], first_frame_section(first)),
+        "view_choice": ([], view_choice_section(views)),
+        "frame_cycles": (frame_cycle_goals(table) + pixel_growth_goals(table), None),
+        "spins": (spin_goals(spins), spin_section(spins)),
+        "startup": (startup_goals(app, bare), startup_section(app, bare)),
+    }
+    if "frame_cycles" in names:
+        plotted = plot(table, raw / "frame_cycle_vs_pixels.png")
+        write_frame_cycles_csv(table, raw / "frame_cycles.csv")
+        sections["frame_cycles"] = (sections["frame_cycles"][0], frame_cycle_section(table, plotted))
 
-    plotted = plot(table, results / "frame_cycle_vs_pixels.png")
-    write_frame_cycles_csv(table, results / "frame_cycles.csv")
-
-    summary = {"machine": machine, "format": fmt_lines[0]["description"] if fmt_lines else None, "goals": goals,
-               "view_choice": views, "spins": spins, "startup": startup, "first_frame": first}
-    (results / "summary.json").write_text(json.dumps(summary, indent=2) + "\n")
-
-    md = (machine_section(machine, fmt_lines) + goals_section(goals) + view_choice_section(views)
-          + frame_cycle_section(table, plotted) + spin_section(spins) + startup_section(app, bare)
-          + first_frame_section(first) + scene_frame_section(scene) + state_calls_section(frame_calls))
-    (results / "results.md").write_text("\n".join(md) + "\n")
-    for g in goals:
+    results.mkdir(parents=True, exist_ok=True)
+    all_goals = []
+    for name in names:
+        title, _ = BENCHMARKS[name]
+        goals, body = sections[name]
+        all_goals += goals
+        md = (machine_section(title, machine, fmt_lines if name in ("frame_cycles", "spins") else ())
+              + goals_section(goals) + body)
+        (results / f"{name}.md").write_text("\n".join(md).rstrip() + "\n")
+        print(f"wrote {results / (name + '.md')}")
+    (raw / "summary.json").write_text(json.dumps({"machine": machine, "goals": all_goals}, indent=2) + "\n")
+    for g in all_goals:
         print(f"{'met ' if g['met'] else 'MISS'}  {g['figure']}: {fmt(g['measured'])} vs {fmt(g['floor'])}"
               f" (ratio {fmt(g['ratio'])}, goal {g['goal']})")
 

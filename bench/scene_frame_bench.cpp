@@ -9,10 +9,19 @@
 //     only_<name>         one child of Objects alone (the others hidden),
 //                         to see which object the time goes to
 //
+//   BM_ScaleToTexture/<scaler>
+//     ours    the program's scaler, scene::ScaleImageRGBA
+//     glu     gluScaleImage, the same kernels
+//             each fitting the distinct pictures of the program's scene to
+//             their texture sizes, as the first frame does (time per scene)
+//
 // Runs on the offscreen context; needs no display.
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +30,9 @@
 #include "bench/OffscreenScene.h"
 #include "scene/definition/Definition.h"
 #include "scene/graph/Camera.h"
+#include "scene/graph/Material.h"
+#include "scene/graph/Texture.h"
+#include "scene/image/ImageScale.h"
 #include "scene/loader/SceneLoader.h"
 #include "scene/objects/Cylinder.h"
 #include "scene/view/SceneBuffer.h"
@@ -76,6 +88,65 @@ void GoalSize(benchmark::internal::Benchmark* b) {
   b->ArgNames({"w", "h"})->Args({1280, 1024})->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }
 
+// The pictures the program's first frame scales, each once (hidden objects
+// build nothing), with the working and the texture size it scales between
+// (rows padded to 4 pixels, sides rounded to powers of two within the
+// context's limit).
+struct ScaleJob {
+  int width, height, texWidth, texHeight;
+};
+std::vector<ScaleJob> ProgramScaleJobs() {
+  auto scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  std::map<const void*, ScaleJob> distinct;
+  scene->FindObject("Objects")->ForEach([&](scene::TGLBaseSceneObject& object) {
+    const scene::TGLMaterial* material = object.Material();
+    if (!material || material->Texture.Image().Empty()) return;
+    for (const scene::TGLBaseSceneObject* o = &object; o; o = o->Parent())
+      if (!o->Visible()) return;
+    const scene::PictureData& picture = material->Texture.Image();
+    const int width = scene::TGLTexture::PaddedWidth(picture.Width());
+    const int height = picture.Height();
+    const ScaleJob job{width, height, scene::TGLTexture::TextureSize(width, maxSize),
+                       scene::TGLTexture::TextureSize(height, maxSize)};
+    if (job.texWidth != width || job.texHeight != height) distinct.emplace(picture.Identity(), job);
+  });
+  std::vector<ScaleJob> jobs;
+  for (const auto& [identity, job] : distinct) jobs.push_back(job);
+  return jobs;
+}
+
+// Fitting the program's pictures to their texture sizes with our scaler and
+// with GLU's, in the same run: the reason the texture code has its own.
+void BM_ScaleToTexture(benchmark::State& state, bool ours) {
+  testing_support::OffscreenGL gl(16, 16);  // gluScaleImage reads the pixel-store state
+  if (!gl.ok()) {
+    state.SkipWithError("no offscreen OpenGL context");
+    return;
+  }
+  const std::vector<ScaleJob> jobs = ProgramScaleJobs();
+  std::vector<std::vector<std::uint8_t>> sources, targets;
+  for (const ScaleJob& job : jobs) {
+    sources.emplace_back(std::size_t(job.width) * job.height * 4, std::uint8_t{0x80});
+    targets.emplace_back(std::size_t(job.texWidth) * job.texHeight * 4);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+      const ScaleJob& j = jobs[i];
+      if (ours)
+        scene::ScaleImageRGBA(sources[i].data(), j.width, j.height, targets[i].data(), j.texWidth, j.texHeight);
+      else
+        gluScaleImage(GL_RGBA, j.width, j.height, GL_UNSIGNED_BYTE, sources[i].data(), j.texWidth, j.texHeight,
+                      GL_UNSIGNED_BYTE, targets[i].data());
+    }
+    benchmark::DoNotOptimize(targets.back().data());
+  }
+  state.counters["pictures"] = double(jobs.size());
+}
+
 BENCHMARK_CAPTURE(BM_Frame, full, std::string("full"))->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Frame, floor, std::string("floor"))->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Frame, slices10, std::string("slices10"))->Apply(GoalSize);
@@ -88,6 +159,8 @@ ONLY(katw);
 ONLY(pisw);
 ONLY(GLSpaceText2);
 ONLY(GLSprite1);
+BENCHMARK_CAPTURE(BM_ScaleToTexture, ours, true)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScaleToTexture, glu, false)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,10 +18,6 @@ if [[ "${1:-}" == "--assets" ]]; then
   # Only needed to regenerate the pictures, never to build.
   packages+=(librsvg2-bin python3-pil python3-numpy libjpeg-turbo-progs fonts-urw-base35)
 fi
-if [[ "${1:-}" == "--heap" ]]; then
-  # The memcheck run of tools/soak/heap_check.sh.
-  packages+=(valgrind)
-fi
 if [[ "${1:-}" == "--bench" ]]; then
   # The benchmarks' plots and picture comparison, the renderer named in their
   # results, and callgrind for instruction counts.

@@ -45,7 +45,10 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tools/t
 # Memory errors, undefined behaviour and leaks, over the whole suite.
 QUARLEN_BUILD_DIR=$build QUARLEN_JOBS=$jobs "$root/tools/run_sanitizers.sh"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The ordinary build takes the benchmarks and the soak harness along (they are
+# built only when asked), so that a change that breaks them fails here.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUARLEN_BUILD_BENCH=ON -DQUARLEN_BUILD_SOAK=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # The window on a Wayland session too: the UI tests that need no X11 tool
