@@ -102,10 +102,6 @@ struct GlyphSet::Impl {
 GlyphSet::GlyphSet() : impl_(new Impl) {}
 GlyphSet::~GlyphSet() = default;
 
-std::string GlyphSet::ResolveFontFile(const std::string& fontName, bool bold, bool italic) {
-  return ChooseFont(fontName, bold, italic).file;
-}
-
 std::size_t GlyphSet::LiveSetCount() {
   std::size_t n = 0;
   for (const CachedSet& entry : Cache())

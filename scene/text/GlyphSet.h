@@ -39,9 +39,6 @@ class GlyphSet {
   GlyphSet(const GlyphSet&) = delete;
   GlyphSet& operator=(const GlyphSet&) = delete;
 
-  // The font file fontconfig picks for the name and style (the named font or a
-  // close substitute). Throws std::runtime_error when nothing usable is found.
-  static std::string ResolveFontFile(const std::string& fontName, bool bold, bool italic);
   // How many sets are alive right now (all keys).
   static std::size_t LiveSetCount();
 

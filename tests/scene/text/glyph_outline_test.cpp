@@ -1,8 +1,10 @@
-// Glyph outlines and their extrusion, built without any OpenGL context: the
-// metrics and the wall strips as the glyph sets receive them.
+// Font files and glyph outlines with their extrusion, without any OpenGL
+// context: which file a font name gives, and the metrics and the wall strips
+// as the glyph sets receive them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "scene/text/FontMatch.h"
@@ -17,6 +19,50 @@ using scene::GlyphOutlines;
 constexpr double kUnit = 1.0 / 2048.0;
 
 GlyphOutlines Verdana() { return GlyphOutlines(scene::ChooseFont("Verdana", false, false), "Verdana"); }
+
+// The program's faces: the 3D text is upright "Verdana", the buttons bold
+// "Tahoma". fonts-dejavu-core, which the set-up installs, has DejaVu Sans in
+// exactly those two weights and nothing slanted.
+TEST(GlyphFont, WindowsFacesFallBackToDejaVuSansInTheirWeight) {
+  struct Case {
+    const char* name;
+    bool bold;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"Verdana", false, "DejaVuSans.ttf"},
+      {"verdana", true, "DejaVuSans-Bold.ttf"},
+      {"TAHOMA", true, "DejaVuSans-Bold.ttf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = scene::ChooseFont(c.name, c.bold, false).file;
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(std::filesystem::path(file).filename(), c.file);
+  }
+}
+
+// No text of the program is italic, so no slanted face is installed for it.
+// An italic request still gets an outline font of the asked weight: the
+// slanted DejaVu face where fonts-dejavu-extra happens to be there, else the
+// upright one.
+TEST(GlyphFont, ItalicRequestsKeepTheirWeight) {
+  for (const bool bold : {false, true}) {
+    SCOPED_TRACE(bold ? "bold italic" : "italic");
+    const std::string file = scene::ChooseFont("Tahoma", bold, true).file;
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    const std::string name = std::filesystem::path(file).filename().string();
+    EXPECT_EQ(name.rfind("DejaVuSans", 0), 0u) << name;
+    EXPECT_EQ(name.find("Bold") != std::string::npos, bold) << name;
+  }
+}
+
+TEST(GlyphFont, AnyNameGivesAnExistingOutlineFont) {
+  for (const char* name : {"Arial", "No Such Font At All", ""}) {
+    const std::string file = scene::ChooseFont(name, false, false).file;
+    EXPECT_TRUE(std::filesystem::exists(file)) << name << " -> " << file;
+  }
+}
 
 TEST(GlyphOutline, MetricsComeInEmUnits) {
   GlyphOutlines outlines = Verdana();

@@ -1,6 +1,8 @@
-// Extruded glyphs and the 3D text, checked on what OpenGL really receives:
+// Extruded glyphs and glyph sets, checked on what OpenGL really receives:
 // polygons captured in feedback mode and mapped back to the glyphs' own
-// coordinates, and pixels of rendered pictures.
+// coordinates, and pixels of rendered pictures. (The 3D text object that draws
+// them is tested in tests/scene/objects/space_text_gl_test.cpp, the choice of
+// font file in glyph_outline_test.)
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -10,159 +12,21 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "scene/definition/Definition.h"
 #include "scene/gl/ContextResources.h"
 #include "scene/gl/RenderState.h"
-#include "scene/graph/RenderContext.h"
-#include "scene/graph/Scene.h"
-#include "scene/objects/SpaceText.h"
 #include "scene/text/GlyphSet.h"
+#include "tests/support/GlyphCapture.h"
 #include "tests/support/OffscreenGL.h"
 
 namespace {
 
+using namespace testing_support;
 using scene::ContextResources;
 using scene::GlyphSet;
 using scene::GlyphSetKey;
-using scene::TGLSpaceText;
-using testing_support::OffscreenGL;
-
-// DejaVu Sans (the face "Verdana" falls back to) has 2048 design units per em.
-constexpr double kEm = 2048.0;
-constexpr double kUnit = 1.0 / kEm;
-
-GlyphSetKey VerdanaKey(float extrusion = 0.3f) {
-  GlyphSetKey key;
-  key.fontName = "Verdana";
-  key.extrusion = extrusion;
-  return key;
-}
-
-struct Vertex {
-  double x, y, z;
-  float lit;  // red channel after lighting
-};
-
-struct Polygon {
-  std::vector<Vertex> v;
-  enum Kind { Front, Back, Wall } kind = Wall;
-
-  // Twice the signed area of the outline seen from +Z: positive when counter-clockwise.
-  double AreaXY() const {
-    double a = 0;
-    for (size_t i = 0; i < v.size(); ++i) {
-      const Vertex& p = v[i];
-      const Vertex& q = v[(i + 1) % v.size()];
-      a += p.x * q.y - q.x * p.y;
-    }
-    return a;
-  }
-
-  // Newell's normal: its direction follows the winding (counter-clockwise = toward the viewer).
-  std::array<double, 3> WindingNormal() const {
-    std::array<double, 3> n{0, 0, 0};
-    for (size_t i = 0; i < v.size(); ++i) {
-      const Vertex& a = v[i];
-      const Vertex& b = v[(i + 1) % v.size()];
-      n[0] += (a.y - b.y) * (a.z + b.z);
-      n[1] += (a.z - b.z) * (a.x + b.x);
-      n[2] += (a.x - b.x) * (a.y + b.y);
-    }
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (len > 0)
-      for (double& c : n) c /= len;
-    return n;
-  }
-};
-
-// Lighting used while capturing: one white directional light, nothing else,
-// so a vertex's brightness is max(0, normal . light).
-void LightFrom(float x, float y, float z) {
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  const GLfloat dir[4] = {x, y, z, 0};
-  const GLfloat white[4] = {1, 1, 1, 1};
-  const GLfloat black[4] = {0, 0, 0, 1};
-  glLightfv(GL_LIGHT0, GL_POSITION, dir);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
-}
-
-// Runs draw in feedback mode under an orthographic box wide enough for any
-// test text and returns the polygons in the coordinates draw was given.
-// Culling is off so that every face comes back. The view is oblique:
-// feedback drops polygons seen edge-on, as the walls are when seen along Z.
-// The light direction is given in the glyphs' own coordinates.
-std::vector<Polygon> Capture(const std::function<void()>& draw, float extrusion,
-                             std::array<float, 3> light = {0, 0, 1}) {
-  glViewport(0, 0, 256, 256);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-3, 14, -5, 5, -20, 20);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRotatef(23, 1, 0, 0);
-  glRotatef(-31, 0, 1, 0);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  LightFrom(light[0], light[1], light[2]);
-
-  std::vector<GLfloat> buffer(1 << 22);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  glPushMatrix();
-  draw();
-  glPopMatrix();
-  const GLint count = glRenderMode(GL_RENDER);
-  glDisable(GL_LIGHTING);
-  GLdouble model[16], proj[16];
-  GLint viewport[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, model);
-  glGetDoublev(GL_PROJECTION_MATRIX, proj);
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glLoadIdentity();
-  EXPECT_GE(count, 0) << "feedback buffer overflowed";
-
-  std::vector<Polygon> out;
-  for (GLint i = 0; i < count;) {
-    const auto token = static_cast<GLint>(buffer[i++]);
-    if (token == GL_PASS_THROUGH_TOKEN) {
-      ++i;
-      continue;
-    }
-    if (token != GL_POLYGON_TOKEN) {
-      ADD_FAILURE() << "unexpected feedback token " << token;
-      break;
-    }
-    const int n = static_cast<int>(buffer[i++]);
-    Polygon p;
-    for (int k = 0; k < n; ++k, i += 7) {
-      Vertex v{};
-      gluUnProject(buffer[i], buffer[i + 1], buffer[i + 2], model, proj, viewport, &v.x, &v.y, &v.z);
-      v.lit = buffer[i + 3];
-      p.v.push_back(v);
-    }
-    const bool allFront = std::all_of(p.v.begin(), p.v.end(), [](const Vertex& v) { return std::abs(v.z) < 1e-4; });
-    const bool allBack = std::all_of(p.v.begin(), p.v.end(),
-                                     [&](const Vertex& v) { return std::abs(v.z + extrusion) < 1e-4; });
-    p.kind = extrusion > 0 && allBack ? Polygon::Back : allFront ? Polygon::Front : Polygon::Wall;
-    out.push_back(std::move(p));
-  }
-  return out;
-}
 
 // Draws the text as the set emits it, without replaying its display lists:
 // this Mesa's feedback mode drops every primitive after the first change of
@@ -175,23 +39,6 @@ void DrawStraight(const GlyphSet& set, const std::string& text) {
   set.DrawText(text);
   glEndList();
   glDeleteLists(list, 1);
-}
-
-struct Box {
-  double minX = std::numeric_limits<double>::infinity(), minY = minX;
-  double maxX = -minX, maxY = -minX;
-  void Add(const Vertex& v) {
-    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-  }
-};
-
-Box FrontBox(const std::vector<Polygon>& polys) {
-  Box b;
-  for (const Polygon& p : polys)
-    if (p.kind == Polygon::Front)
-      for (const Vertex& v : p.v) b.Add(v);
-  return b;
 }
 
 // Whether (x, y) is covered by the front face.
@@ -210,72 +57,7 @@ bool Covered(const std::vector<Polygon>& polys, double x, double y) {
   return false;
 }
 
-double Translation(int component) {
-  GLfloat m[16];
-  glGetFloatv(GL_MODELVIEW_MATRIX, m);
-  return m[12 + component];
-}
-
-// Display lists alive in the current OpenGL context.
-int ListsInUse() {
-  int n = 0;
-  for (GLuint id = 1; id < 4096; ++id) n += glIsList(id) == GL_TRUE;
-  return n;
-}
-
-class GlyphSetTest : public ::testing::Test {
- protected:
-  OffscreenGL gl{256, 256};
-  scene::RenderState state;  // opens the context the sets belong to
-  void SetUp() override { ASSERT_TRUE(gl.ok()) << "no offscreen OpenGL context"; }
-  std::shared_ptr<GlyphSet> Acquire(const GlyphSetKey& key) { return GlyphSet::Acquire(key, state.ContextId()); }
-};
-
-// ---- where the font comes from ----
-
-// The program's faces: the 3D text is upright "Verdana", the buttons bold
-// "Tahoma". fonts-dejavu-core, which the set-up installs, has DejaVu Sans in
-// exactly those two weights and nothing slanted.
-TEST(GlyphFont, WindowsFacesFallBackToDejaVuSansInTheirWeight) {
-  struct Case {
-    const char* name;
-    bool bold;
-    const char* file;
-  };
-  const Case cases[] = {
-      {"Verdana", false, "DejaVuSans.ttf"},
-      {"verdana", true, "DejaVuSans-Bold.ttf"},
-      {"TAHOMA", true, "DejaVuSans-Bold.ttf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file = GlyphSet::ResolveFontFile(c.name, c.bold, false);
-    EXPECT_TRUE(std::filesystem::exists(file)) << file;
-    EXPECT_EQ(std::filesystem::path(file).filename(), c.file);
-  }
-}
-
-// No text of the program is italic, so no slanted face is installed for it.
-// An italic request still gets an outline font of the asked weight: the
-// slanted DejaVu face where fonts-dejavu-extra happens to be there, else the
-// upright one.
-TEST(GlyphFont, ItalicRequestsKeepTheirWeight) {
-  for (const bool bold : {false, true}) {
-    SCOPED_TRACE(bold ? "bold italic" : "italic");
-    const std::string file = GlyphSet::ResolveFontFile("Tahoma", bold, true);
-    ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    const std::string name = std::filesystem::path(file).filename().string();
-    EXPECT_EQ(name.rfind("DejaVuSans", 0), 0u) << name;
-    EXPECT_EQ(name.find("Bold") != std::string::npos, bold) << name;
-  }
-}
-
-TEST(GlyphFont, AnyNameGivesAnExistingOutlineFont) {
-  for (const char* name : {"Arial", "No Such Font At All", ""}) {
-    const std::string file = GlyphSet::ResolveFontFile(name, false, false);
-    EXPECT_TRUE(std::filesystem::exists(file)) << name << " -> " << file;
-  }
-}
+// ---- without a context ----
 
 TEST(GlyphFont, AcquiringWithoutAnOpenGLContextFailsClearly) {
   // No context is current here: no display lists can be had.
@@ -668,252 +450,6 @@ TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
   set->Prepare(all);
   EXPECT_GE(set->BuiltGlyphCount(), 95);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-// ---- the 3D text object ----
-
-class SpaceTextTest : public GlyphSetTest {
- protected:
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
-
-  std::unique_ptr<TGLSpaceText> MakeText(const std::string& text, float extrusion = 0.3f) {
-    auto t = std::make_unique<TGLSpaceText>("GLSpaceText2");
-    t->SetFont({"Verdana", 0});
-    t->SetExtrusion(extrusion);
-    t->SetText(text);
-    return t;
-  }
-  std::vector<Polygon> Draw(TGLSpaceText& t) {
-    return Capture([&] { t.DrawShape(rc); }, t.Extrusion());
-  }
-};
-
-TEST_F(SpaceTextTest, SettersNormaliseAndMarkOnlyRealChanges) {
-  TGLSpaceText t("T");
-  t.SetExtrusion(0.3f);
-  t.ClearStructureChanged();
-  t.SetExtrusion(-0.1f);
-  EXPECT_EQ(t.Extrusion(), 0.3f) << "a negative depth must be refused";
-  EXPECT_FALSE(t.StructureChangedMark());
-  t.SetAllowedDeviation(-2);
-  EXPECT_EQ(t.AllowedDeviation(), 0.0f);
-
-  struct Case {
-    const char* what;
-    std::function<void()> same, changed;
-  };
-  const Case cases[] = {
-      {"Text", [&] { t.SetText(t.Text()); }, [&] { t.SetText("x"); }},
-      {"Font", [&] { t.SetFont(t.Font()); }, [&] { t.SetFont({"Verdana", scene::fsBold}); }},
-      {"Extrusion", [&] { t.SetExtrusion(t.Extrusion()); }, [&] { t.SetExtrusion(0.4f); }},
-      {"AllowedDeviation", [&] { t.SetAllowedDeviation(-1); }, [&] { t.SetAllowedDeviation(0.01f); }},
-      {"CharacterRange", [&] { t.SetCharacterRange(t.CharacterRange()); },
-       [&] { t.SetCharacterRange(scene::stcrNumbers); }},
-      {"Adjust", [&] { t.SetAdjust(t.Adjust()); }, [&] { t.SetAdjust({scene::haCenter, scene::vaTop}); }},
-      {"TextHeight", [&] { t.SetTextHeight(t.TextHeight()); }, [&] { t.SetTextHeight(2); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    t.ClearStructureChanged();
-    c.same();
-    EXPECT_FALSE(t.StructureChangedMark());
-    c.changed();
-    EXPECT_TRUE(t.StructureChangedMark());
-  }
-}
-
-TEST_F(SpaceTextTest, StoredPropertiesAreLoaded) {
-  const scene::DefNode node = scene::ParseDefinition(
-      "object GLSpaceText2: TGLSpaceText\n"
-      "  Material.BlendingMode = bmModulate\n"
-      "  Extrusion = 0.3\n"
-      "  AllowedDeviation = 0.01\n"
-      "  CharacterRange = stcrAlphaNum\n"
-      "  Font.Charset = GREEK_CHARSET\n"
-      "  Font.Color = clWindowText\n"
-      "  Font.Height = -12\n"
-      "  Font.Name = 'Verdana'\n"
-      "  Font.Style = [fsBold, fsItalic]\n"
-      "  Text = 'www.veltranolabs.com'\n"
-      "end\n");
-  TGLSpaceText t(node.name);
-  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(t.LoadProperty(p.path, p.value, {})) << p.path;
-  EXPECT_EQ(t.Text(), "www.veltranolabs.com");
-  EXPECT_EQ(t.Extrusion(), 0.3f);
-  EXPECT_EQ(t.AllowedDeviation(), 0.01f);
-  EXPECT_EQ(t.CharacterRange(), scene::stcrAlphaNum);
-  EXPECT_EQ(t.Font().Name, "Verdana");
-  EXPECT_EQ(t.Font().Style, scene::fsBold | scene::fsItalic);
-  EXPECT_EQ(t.GetMaterial().BlendingMode, scene::bmModulate);
-
-  scene::DefValue number;
-  number.text = "1";
-  EXPECT_FALSE(t.LoadProperty("Font.Size2", number, {})) << "unknown properties must reach the base";
-  scene::DefValue badRange;
-  badRange.kind = scene::DefValue::Kind::Ident;
-  badRange.text = "stcrSome";
-  EXPECT_THROW(t.LoadProperty("CharacterRange", badRange, {}), scene::DefinitionError);
-}
-
-TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {
-  const std::size_t before = GlyphSet::LiveSetCount();
-  auto t = MakeText("");
-  EXPECT_TRUE(Draw(*t).empty());
-  EXPECT_EQ(t->Glyphs(), nullptr);
-  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
-}
-
-TEST_F(SpaceTextTest, TheTextIsRecordedOnceAndDrawsItsGlyphs) {
-  auto t = MakeText("Og");
-  auto set = Acquire(VerdanaKey(0.3f));
-  const auto direct = Capture([&] { set->DrawText("Og"); }, 0.3f);
-  const auto first = Draw(*t);
-  const auto again = Draw(*t);
-  EXPECT_EQ(t->Glyphs(), set.get()) << "the text must share the set of its key";
-  EXPECT_EQ(t->ShapeRecordings(), 1);
-  ASSERT_EQ(first.size(), direct.size());
-  EXPECT_EQ(again.size(), first.size());
-  const Box a = FrontBox(direct), b = FrontBox(first);
-  EXPECT_NEAR(a.minX, b.minX, 1e-5);
-  EXPECT_NEAR(a.maxX, b.maxX, 1e-5);
-  EXPECT_NEAR(a.minY, b.minY, 1e-5);
-  EXPECT_NEAR(a.maxY, b.maxY, 1e-5);
-
-  // The text's own origin is back where it was: glyph advances stay inside.
-  glLoadIdentity();
-  t->DrawShape(rc);
-  EXPECT_EQ(Translation(0), 0);
-}
-
-TEST_F(SpaceTextTest, ATextChangeRerecordsWithTheSameGlyphs) {
-  auto t = MakeText("I");
-  Draw(*t);
-  const GlyphSet* set = t->Glyphs();
-  t->SetText("II");
-  const Box b = FrontBox(Draw(*t));
-  EXPECT_EQ(t->Glyphs(), set);
-  EXPECT_EQ(t->ShapeRecordings(), 2);
-  EXPECT_NEAR(b.maxX, (604 + 403) * kUnit, 1e-4) << "the new text was not drawn";
-}
-
-TEST_F(SpaceTextTest, GlyphParametersSwapTheSetAtTheNextDraw) {
-  const std::size_t before = GlyphSet::LiveSetCount();
-  auto t = MakeText("O", 0.3f);
-  Draw(*t);
-  const GlyphSet* first = t->Glyphs();
-  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1);
-
-  // Going away and back before a draw keeps the set and its glyphs.
-  t->SetExtrusion(0.5f);
-  t->SetExtrusion(0.3f);
-  Draw(*t);
-  EXPECT_EQ(t->Glyphs(), first);
-
-  t->SetExtrusion(0.5f);
-  const auto deeper = Draw(*t);
-  EXPECT_NE(t->Glyphs(), first);
-  EXPECT_EQ(t->Glyphs()->Key().extrusion, 0.5f);
-  EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1) << "the old set must go with its last user";
-  EXPECT_TRUE(std::any_of(deeper.begin(), deeper.end(), [](const Polygon& p) { return p.kind == Polygon::Back; }));
-
-  t->SetFont({"Verdana", scene::fsBold});
-  Draw(*t);
-  EXPECT_TRUE(t->Glyphs()->Key().bold);
-  t->SetCharacterRange(scene::stcrNumbers);
-  EXPECT_TRUE(Draw(*t).empty()) << "O is no digit";
-  EXPECT_EQ(t->Glyphs()->Key().lastChar, 57);
-  t.reset();
-  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
-}
-
-TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
-  auto t = MakeText("O");
-  Draw(*t);
-  const std::size_t sets = GlyphSet::LiveSetCount();
-  const int lists = ListsInUse();
-
-  state.Reset();  // as when the view gets a new context
-  const auto polys = Draw(*t);
-  EXPECT_FALSE(polys.empty());
-  EXPECT_EQ(t->ShapeRecordings(), 2);
-  EXPECT_TRUE(t->Glyphs()->LivesIn(state.ContextId()));
-  EXPECT_EQ(GlyphSet::LiveSetCount(), sets);
-  // The old names belong to a context that is gone: deleting them here
-  // would hit whatever the new context keeps under those names.
-  EXPECT_GE(ListsInUse(), lists);
-
-  // Released through the scene, the text's list goes at once and the set's at
-  // the context's next frame; the ended context's names stay as they were.
-  t->ReleaseGLResources();
-  EXPECT_EQ(t->Glyphs(), nullptr);
-  EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
-  EXPECT_EQ(ListsInUse(), lists + 256);
-  state.BeginFrame();
-  EXPECT_EQ(ListsInUse(), lists);
-  EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
-  EXPECT_EQ(t->ShapeRecordings(), 3);
-}
-
-TEST_F(SpaceTextTest, AdjustmentsMoveAndScaleTheLine) {
-  // "II": 1208 units of advance; I reaches 1493 units up.
-  struct Case {
-    const char* what;
-    std::function<void(TGLSpaceText&)> set;
-    double minX, maxX, minY, maxY;  // design units
-  };
-  const Case cases[] = {
-      {"default", [](TGLSpaceText&) {}, 201, 604 + 403, 0, 1493},
-      {"centred", [](TGLSpaceText& t) { t.SetAdjust({scene::haCenter, scene::vaCenter}); },
-       201 - 604, 403, -1493 / 2.0, 1493 / 2.0},
-      {"right, top", [](TGLSpaceText& t) { t.SetAdjust({scene::haRight, scene::vaTop}); },
-       201 - 1208, 403 - 604, -1493, 0},
-      {"aspect 2", [](TGLSpaceText& t) { t.SetAspectRatio(2); }, 402, 2 * (604 + 403), 0, 1493},
-      {"height 2", [](TGLSpaceText& t) { t.SetTextHeight(2); }, 201 * 2 * kEm / 1493,
-       (604 + 403) * 2 * kEm / 1493, 0, 2 * kEm},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto t = MakeText("II");
-    c.set(*t);
-    const Box b = FrontBox(Draw(*t));
-    EXPECT_NEAR(b.minX, c.minX * kUnit, 2e-4);
-    EXPECT_NEAR(b.maxX, c.maxX * kUnit, 2e-4);
-    EXPECT_NEAR(b.minY, c.minY * kUnit, 2e-4);
-    EXPECT_NEAR(b.maxY, c.maxY * kUnit, 2e-4);
-  }
-}
-
-TEST_F(SpaceTextTest, HiddenTextsNeverBuildGlyphs) {
-  const std::size_t before = GlyphSet::LiveSetCount();
-  {
-    scene::TGLScene sc;
-    auto* shown = static_cast<TGLSpaceText*>(sc.ObjectRoot()->AddChild(MakeText("www.veltranolabs.com")));
-    auto hiddenText = MakeText("QUARLEN 3D Demo", 0.4f);
-    hiddenText->SetVisible(false);
-    auto* hidden = static_cast<TGLSpaceText*>(sc.ObjectRoot()->AddChild(std::move(hiddenText)));
-    glLoadIdentity();
-    sc.RenderScene(rc);
-    EXPECT_NE(shown->Glyphs(), nullptr);
-    EXPECT_EQ(hidden->Glyphs(), nullptr);
-    EXPECT_EQ(GlyphSet::LiveSetCount(), before + 1);
-    EXPECT_EQ(shown->Glyphs()->BuiltGlyphCount(), 14) << "only the shown text's characters";
-  }
-  EXPECT_EQ(GlyphSet::LiveSetCount(), before);
-}
-
-TEST(SpaceTextFailure, DrawingWithoutDisplayListsFailsWithAnError) {
-  // No OpenGL context is current: the glyphs cannot be built.
-  scene::RenderState state;
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
-  TGLSpaceText t("GLSpaceText2");
-  t.SetText("www");
-  try {
-    t.DrawShape(rc);
-    ADD_FAILURE() << "drawing succeeded without glyphs";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Arial"), std::string::npos) << e.what();
-  }
-  EXPECT_TRUE(t.StructureChangedMark()) << "the next draw must try again";
 }
 
 // ---- a picture to look at ----
