@@ -12,6 +12,7 @@
 #include "assets/Pictures.h"
 #include "scene/core/ErrorReport.h"
 #include "scene/definition/Definition.h"
+#include "scene/loader/SceneLoader.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
@@ -46,7 +47,7 @@ TEST(Material, IsBlendedForTransparencyAdditiveAndModulate) {
       {scene::bmAlphaTest50, false}, {scene::bmAlphaTest100, false}, {scene::bmModulate, true}};
   for (const auto& [mode, blended] : cases) {
     TGLMaterial m;
-    m.BlendingMode = mode;
+    m.SetBlendingMode(mode);
     EXPECT_EQ(m.IsBlended(), blended) << "mode " << mode;
   }
 }
@@ -57,7 +58,7 @@ TEST(MaterialProperties, EveryStoredPathReachesItsField) {
   TGLMaterial m;
   const auto none = scene::PictureResolver();
   auto load = [&](const char* path, const DefValue& v) {
-    EXPECT_TRUE(m.LoadProperty(path, v, none, "obj")) << path;
+    EXPECT_TRUE(scene::LoadMaterialProperty(m, path, v, none, "obj")) << path;
   };
   load("BlendingMode", Ident("bmAlphaTest50"));
   load("FaceCulling", Ident("fcNoCull"));
@@ -82,19 +83,19 @@ TEST(MaterialProperties, EveryStoredPathReachesItsField) {
   load("Texture.ImageAlpha", Ident("tiaOpaque"));
   load("Texture.ImageGamma", Number("2.2"));
 
-  EXPECT_EQ(m.BlendingMode, scene::bmAlphaTest50);
-  EXPECT_EQ(m.FaceCulling, scene::fcNoCull);
-  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moIgnoreFog));
-  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moNoLighting));
-  EXPECT_EQ(m.FrontProperties.Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(m.FrontProperties.Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
-  EXPECT_EQ(m.FrontProperties.Emission, (TColor4f{0, 0, 1, 1}));
-  EXPECT_EQ(m.FrontProperties.Specular, (TColor4f{1, 0, 0, 1}));
-  EXPECT_EQ(m.FrontProperties.Shininess, 64);
-  EXPECT_EQ(m.FrontProperties.PolygonMode, scene::pmLines);
-  EXPECT_EQ(m.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
-  EXPECT_EQ(m.BackProperties.PolygonMode, scene::pmPoints);
-  EXPECT_EQ(m.BackProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
+  EXPECT_EQ(m.BlendingMode(), scene::bmAlphaTest50);
+  EXPECT_EQ(m.FaceCulling(), scene::fcNoCull);
+  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moIgnoreFog));
+  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moNoLighting));
+  EXPECT_EQ(m.FrontProperties().Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(m.FrontProperties().Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
+  EXPECT_EQ(m.FrontProperties().Emission, (TColor4f{0, 0, 1, 1}));
+  EXPECT_EQ(m.FrontProperties().Specular, (TColor4f{1, 0, 0, 1}));
+  EXPECT_EQ(m.FrontProperties().Shininess, 64);
+  EXPECT_EQ(m.FrontProperties().PolygonMode, scene::pmLines);
+  EXPECT_EQ(m.BackProperties().Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
+  EXPECT_EQ(m.BackProperties().PolygonMode, scene::pmPoints);
+  EXPECT_EQ(m.BackProperties().Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
   EXPECT_EQ(m.Texture.TextureMode(), scene::tmBlend);
   EXPECT_FALSE(m.Texture.Disabled());
   EXPECT_EQ(m.Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
@@ -111,9 +112,9 @@ TEST(MaterialProperties, EveryStoredPathReachesItsField) {
 TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
   TGLMaterial m;
   const auto none = scene::PictureResolver();
-  EXPECT_FALSE(m.LoadProperty("Texture.Bogus", Number("1"), none, "obj"));
-  EXPECT_FALSE(m.LoadProperty("FrontProperties.Colour", Number("1"), none, "obj"));
-  EXPECT_FALSE(m.LoadProperty("MaterialLibrary", Ident("GLMaterialLibrary1"), none, "obj"));
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "Texture.Bogus", Number("1"), none, "obj"));
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "FrontProperties.Colour", Number("1"), none, "obj"));
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "MaterialLibrary", Ident("GLMaterialLibrary1"), none, "obj"));
 
   const std::pair<const char*, DefValue> bad[] = {
       {"BlendingMode", Ident("bmSometimes")},
@@ -125,7 +126,7 @@ TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
   };
   for (const auto& [path, value] : bad) {
     try {
-      m.LoadProperty(path, value, none, "GLCylinder1");
+      scene::LoadMaterialProperty(m, path, value, none, "GLCylinder1");
       ADD_FAILURE() << path << " took a bad value";
     } catch (const scene::DefinitionError& e) {
       EXPECT_NE(std::string(e.what()).find("GLCylinder1.Material."), std::string::npos) << e.what();
@@ -140,8 +141,8 @@ TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
   const scene::PictureResolver resolver = [&](const std::string& name) {
     return name == "Broken" ? std::span<const unsigned char>(truncated) : std::span<const unsigned char>{};
   };
-  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Broken"), resolver, "panw"));
-  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Missing"), resolver, "katw"));
+  EXPECT_TRUE(scene::LoadMaterialProperty(m, "Texture.Image.Picture.Data", Picture("Broken"), resolver, "panw"));
+  EXPECT_TRUE(scene::LoadMaterialProperty(m, "Texture.Image.Picture.Data", Picture("Missing"), resolver, "katw"));
   ASSERT_EQ(errors.messages.size(), 2u);
   EXPECT_NE(errors.messages[0].find("panw: Material.Texture.Image.Picture.Data: picture record is truncated"),
             std::string::npos)
@@ -159,7 +160,7 @@ std::map<std::string, std::unique_ptr<TGLMaterial>> LoadProgramMaterials() {
       if (p.path.rfind("Material.", 0) != 0) continue;
       auto& m = materials[node.name];
       if (!m) m = std::make_unique<TGLMaterial>();
-      EXPECT_TRUE(m->LoadProperty(p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
+      EXPECT_TRUE(scene::LoadMaterialProperty(*m, p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
     }
     for (const scene::DefNode& child : node.children) visit(child);
   };
@@ -204,7 +205,7 @@ TEST(ProgramMaterials, MatchTheScenesTable) {
     const TGLMaterial& m = *materials.at(r.object);
     EXPECT_FALSE(m.Texture.Disabled());
     EXPECT_EQ(m.Texture.TextureMode(), r.mode);
-    EXPECT_EQ(m.BlendingMode, r.blending);
+    EXPECT_EQ(m.BlendingMode(), r.blending);
     if (*r.picture) {
       const std::span<const unsigned char> record = assets::PictureRecord(r.picture);
       const std::span<const std::uint8_t> file = m.Texture.Image().FileBytes();
@@ -216,18 +217,18 @@ TEST(ProgramMaterials, MatchTheScenesTable) {
     EXPECT_FALSE(m.Texture.Image().DecodeAttempted()) << "nothing is decoded while loading";
   }
   const TColor4f magenta{0.8f, 0.196078f, 0.6f, 1};
-  EXPECT_EQ(materials.at("panw")->FrontProperties.Shininess, 64);
+  EXPECT_EQ(materials.at("panw")->FrontProperties().Shininess, 64);
   EXPECT_EQ(materials.at("panw")->Texture.EnvColor(), magenta);
   EXPECT_EQ(materials.at("katw")->Texture.EnvColor(), magenta);
-  EXPECT_EQ(materials.at("pisw")->FrontProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 0.325f}));
-  EXPECT_EQ(materials.at("pisw")->FrontProperties.Shininess, 64);
+  EXPECT_EQ(materials.at("pisw")->FrontProperties().Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 0.325f}));
+  EXPECT_EQ(materials.at("pisw")->FrontProperties().Shininess, 64);
   EXPECT_EQ(materials.at("GLSpaceText1")->Texture.EnvColor(), (TColor4f{0.498039f, 1, 0, 1}));
   const TGLMaterial& text2 = *materials.at("GLSpaceText2");
   EXPECT_EQ(text2.Texture.ImageBrightness(), 5.0f);
   EXPECT_EQ(text2.Texture.EnvColor(), (TColor4f{0, 0, 0, 1}));
   EXPECT_EQ(text2.Texture.NormalMapScale(), 0.2f);
-  EXPECT_EQ(text2.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
-  EXPECT_EQ(text2.FrontProperties.Diffuse, (TColor4f{0.8f, 0.8f, 0.8f, 1}));
+  EXPECT_EQ(text2.BackProperties().Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
+  EXPECT_EQ(text2.FrontProperties().Diffuse, (TColor4f{0.8f, 0.8f, 0.8f, 1}));
   EXPECT_EQ(materials.at("GLSprite1")->Texture.FilteringQuality(), scene::tfAnisotropic);
   EXPECT_EQ(materials.at("GLSprite1")->Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
   EXPECT_EQ(materials.at("GLCylinder1")->Texture.FilteringQuality(), scene::tfIsotropic);
@@ -339,7 +340,7 @@ TEST_F(MaterialGL, BlendingAndAlphaTestPerMode) {
     state.EndFrame();  // the standing alpha function
     state.SetBlendFunc(GL_ONE, GL_ONE);
     TGLMaterial m;
-    m.BlendingMode = c.mode;
+    m.SetBlendingMode(c.mode);
     ApplyMaterial(m, rc);
     EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend);
     EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alphaTest);
@@ -373,10 +374,10 @@ TEST_F(MaterialGL, CullingAndBackFacesFollowFaceCullingAndTheView) {
     state.BeginFrame();
     rc.viewCulls = c.viewCulls;
     TGLMaterial m;
-    m.FaceCulling = c.culling;
-    m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
-    m.BackProperties.PolygonMode = scene::pmLines;
-    m.FrontProperties.Diffuse = {0.1f, 0.2f, 0.3f, 1};
+    m.SetFaceCulling(c.culling);
+    scene::Write(m, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
+    scene::Write(m, scene::TGLMaterial::Stored::BackPolygonMode, scene::pmLines);
+    scene::Write(m, scene::TGLMaterial::Stored::FrontDiffuse, {0.1f, 0.2f, 0.3f, 1});
     ApplyMaterial(m, rc);
     EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull);
     GLfloat front[4], back[4];
@@ -397,8 +398,8 @@ TEST_F(MaterialGL, UnlitMaterialSendsItsDiffuseAsTheColourAndBackFacesStayLit) {
   state.BeginFrame();
   rc.viewCulls = false;
   TGLMaterial m;
-  m.FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 0.5f};
-  m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  scene::Write(m, scene::TGLMaterial::Stored::FrontDiffuse, {0.25f, 0.5f, 0.75f, 0.5f});
+  scene::Write(m, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
   ApplyMaterial(m, rc);
   GLfloat colour[4], front[4], back[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -415,8 +416,10 @@ TEST_F(MaterialGL, NoLightingAndIgnoreFogHoldOnlyForTheObject) {
   state.Enable(GL_LIGHTING);
   state.Enable(GL_FOG);
   TGLMaterial m;
-  m.MaterialOptions.Include(scene::moNoLighting);
-  m.MaterialOptions.Include(scene::moIgnoreFog);
+  scene::TMaterialOptions options;
+  options.Include(scene::moNoLighting);
+  options.Include(scene::moIgnoreFog);
+  m.SetMaterialOptions(options);
   ApplyMaterial(m, rc);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_FOG));
@@ -469,7 +472,7 @@ TEST_F(MaterialGL, DecalKeepsThePicturesBrightnessModulateFollowsTheLights) {
   TGLMaterial katw, panw;
   Texture(katw, felt, scene::tmDecal);
   Texture(panw, felt, scene::tmModulate);
-  panw.FrontProperties.Shininess = 64;
+  scene::Write(panw, scene::TGLMaterial::Stored::FrontShininess, 64);
 
   auto look = [&](TGLMaterial& m, bool lights) {
     SetLights(lights);
@@ -496,7 +499,7 @@ TEST_F(MaterialGL, BlendedReelLooksLikeTheOpaqueOne) {
   TGLMaterial opaque, blended;
   Texture(opaque, {75, 123, 147}, scene::tmModulate);
   Texture(blended, {75, 123, 147}, scene::tmModulate);
-  blended.BlendingMode = scene::bmTransparency;
+  blended.SetBlendingMode(scene::bmTransparency);
   SetLights(false);  // a colour below saturation, so any blend would show
   const std::vector<std::uint8_t> a = DrawFrame(opaque);
   const std::vector<std::uint8_t> b = DrawFrame(blended);
@@ -511,7 +514,7 @@ TEST_F(MaterialGL, EnabledTextureWithoutPictureIsDrawnInPlainLitGrey) {
   text2.Texture.SetTextureMode(scene::tmBlend);
   text2.Texture.SetImageBrightness(5);
   text2.Texture.SetEnvColor({0, 0, 0, 1});
-  text2.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  scene::Write(text2, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
   for (int frame = 0; frame < 2; ++frame) {
     const std::vector<std::uint8_t> drawn = DrawFrame(text2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << frame;
@@ -608,13 +611,14 @@ TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
     materials.push_back(std::make_unique<TGLMaterial>());
     TGLMaterial& m = *materials.back();
     Texture(m, colour, mode);
-    m.BlendingMode = blending;
+    m.SetBlendingMode(blending);
     return m;
   };
   for (int reel = 0; reel < 3; ++reel) add({75, 123, 147}, scene::tmModulate, scene::bmOpaque);
-  add({40, 160, 30}, scene::tmModulate, scene::bmOpaque).FrontProperties.Shininess = 64;
+  scene::Write(add({40, 160, 30}, scene::tmModulate, scene::bmOpaque), TGLMaterial::Stored::FrontShininess, 64);
   add({40, 160, 30}, scene::tmDecal, scene::bmOpaque);
-  add({110, 37, 15}, scene::tmDecal, scene::bmOpaque).FrontProperties.Ambient = {0.2f, 0.2f, 0.2f, 0.325f};
+  scene::Write(add({110, 37, 15}, scene::tmDecal, scene::bmOpaque), TGLMaterial::Stored::FrontAmbient,
+               {0.2f, 0.2f, 0.2f, 0.325f});
   TGLMaterial& text = *materials.emplace_back(std::make_unique<TGLMaterial>());
   text.Texture.SetDisabled(false);
   text.Texture.SetTextureMode(scene::tmBlend);

@@ -133,10 +133,9 @@ TEST(SceneAngles, RotationRenormalisesButDoesNotReorthogonalise) {
   TGLScene scene;
   scene.BeginLoading();
   TGLBaseSceneObject* o = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("o"));
-  DefValue up{DefValue::Kind::List, "", {"0.6", "0.8", "0", "0"}};
-  o->LoadProperty("Up.Coordinates", up, {});
-  DefValue dir{DefValue::Kind::List, "", {"0", "0.6", "0.8", "0"}};
-  o->LoadProperty("Direction.Coordinates", dir, {});
+  // The declared writes store the vectors as they stand, as loading does.
+  Write(*o, TGLBaseSceneObject::Stored::Up, Dir(0.6f, 0.8f, 0));
+  Write(*o, TGLBaseSceneObject::Stored::Direction, Dir(0, 0.6f, 0.8f));
   scene.EndLoading();
   const float before = Dot3(o->Up(), o->Direction());
   o->SetRollAngle(30);

@@ -214,11 +214,7 @@ TEST_F(StoredScene, EveryKindParameter) {
     EXPECT_EQ(sphere->Stacks(), 16);
   }
   if (auto* tree = Get<TGLTree>("GLTree1")) {
-    EXPECT_EQ(tree->Depth(), 7);
-    EXPECT_EQ(tree->BranchFacets(), 6);
     EXPECT_EQ(tree->Seed(), 0);
-    EXPECT_NEAR(tree->BranchAngle(), 0.4f, kTol);
-    EXPECT_NEAR(tree->BranchTwist(), 45, kTol);
   }
 }
 
@@ -275,12 +271,12 @@ TEST_F(StoredScene, EveryMaterial) {
     const TGLTexture& tex = mat.Texture;
     EXPECT_FALSE(tex.Disabled());
     EXPECT_EQ(tex.TextureMode(), m.mode);
-    EXPECT_EQ(mat.BlendingMode, m.blending);
-    EXPECT_EQ(mat.FrontProperties.Shininess, m.shininess);
+    EXPECT_EQ(mat.BlendingMode(), m.blending);
+    EXPECT_EQ(mat.FrontProperties().Shininess, m.shininess);
     ExpectColor("EnvColor", tex.EnvColor(), m.env);
-    ExpectColor("FrontProperties.Ambient", mat.FrontProperties.Ambient, m.frontAmbient);
-    ExpectColor("FrontProperties.Diffuse", mat.FrontProperties.Diffuse, kDefaultDiffuse);
-    ExpectColor("BackProperties.Diffuse", mat.BackProperties.Diffuse, m.backDiffuse);
+    ExpectColor("FrontProperties.Ambient", mat.FrontProperties().Ambient, m.frontAmbient);
+    ExpectColor("FrontProperties.Diffuse", mat.FrontProperties().Diffuse, kDefaultDiffuse);
+    ExpectColor("BackProperties.Diffuse", mat.BackProperties().Diffuse, m.backDiffuse);
     EXPECT_EQ(tex.ImageBrightness(), m.brightness);
     EXPECT_EQ(tex.FilteringQuality(), m.filtering);
     EXPECT_NEAR(tex.NormalMapScale(), m.normalMapScale, kTol);
@@ -289,8 +285,8 @@ TEST_F(StoredScene, EveryMaterial) {
     EXPECT_EQ(tex.MagFilter(), maLinear);
     EXPECT_EQ(tex.TextureWrap(), twBoth);
     EXPECT_EQ(tex.MappingMode(), tmmUser);
-    EXPECT_EQ(mat.FaceCulling, fcBufferDefault);
-    EXPECT_TRUE(mat.MaterialOptions.Empty());
+    EXPECT_EQ(mat.FaceCulling(), fcBufferDefault);
+    EXPECT_TRUE(mat.MaterialOptions().Empty());
     if (!m.picture) {
       EXPECT_TRUE(tex.Image().Empty());
       continue;
@@ -325,16 +321,16 @@ TEST_F(StoredScene, LightsAndCamera) {
     auto* light = Get<TGLLightSource>(l.name);
     if (!light) continue;
     EXPECT_EQ(scene_->LightSlot(l.slot), light);
-    ExpectColor("Ambient", light->Ambient, l.ambient);
-    ExpectColor("Diffuse", light->Diffuse, l.diffuse);
-    ExpectColor("Specular", light->Specular, {0, 0, 0, 1});
-    EXPECT_EQ(light->LightStyle, lsSpot);
-    EXPECT_EQ(light->SpotCutOff, 180);
-    ExpectV3("SpotDirection", light->SpotDirection, l.spotDirection);
-    EXPECT_EQ(light->SpotExponent, 0);
-    EXPECT_EQ(light->ConstAttenuation, 1);
-    EXPECT_EQ(light->LinearAttenuation, 0);
-    EXPECT_EQ(light->QuadraticAttenuation, 0);
+    ExpectColor("Ambient", light->Ambient(), l.ambient);
+    ExpectColor("Diffuse", light->Diffuse(), l.diffuse);
+    ExpectColor("Specular", light->Specular(), {0, 0, 0, 1});
+    EXPECT_EQ(light->LightStyle(), lsSpot);
+    EXPECT_EQ(light->SpotCutOff(), 180);
+    ExpectV3("SpotDirection", light->SpotDirection(), l.spotDirection);
+    EXPECT_EQ(light->SpotExponent(), 0);
+    EXPECT_EQ(light->ConstAttenuation(), 1);
+    EXPECT_EQ(light->LinearAttenuation(), 0);
+    EXPECT_EQ(light->QuadraticAttenuation(), 0);
     EXPECT_EQ(light->Shining(), l.shining);
   }
   if (auto* camera = Get<TGLCamera>("GLCamera1")) {

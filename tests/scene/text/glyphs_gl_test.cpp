@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scene/definition/Definition.h"
+#include "scene/loader/SceneLoader.h"
 #include "scene/gl/ContextResources.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
@@ -737,22 +738,22 @@ TEST_F(SpaceTextTest, StoredPropertiesAreLoaded) {
       "  Text = 'www.veltranolabs.com'\n"
       "end\n");
   TGLSpaceText t(node.name);
-  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(t.LoadProperty(p.path, p.value, {})) << p.path;
+  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(scene::LoadProperty(t, p.path, p.value, {})) << p.path;
   EXPECT_EQ(t.Text(), "www.veltranolabs.com");
   EXPECT_EQ(t.Extrusion(), 0.3f);
   EXPECT_EQ(t.AllowedDeviation(), 0.01f);
   EXPECT_EQ(t.CharacterRange(), scene::stcrAlphaNum);
   EXPECT_EQ(t.Font().Name, "Verdana");
   EXPECT_EQ(t.Font().Style, scene::fsBold | scene::fsItalic);
-  EXPECT_EQ(t.GetMaterial().BlendingMode, scene::bmModulate);
+  EXPECT_EQ(t.GetMaterial().BlendingMode(), scene::bmModulate);
 
   scene::DefValue number;
   number.text = "1";
-  EXPECT_FALSE(t.LoadProperty("Font.Size2", number, {})) << "unknown properties must reach the base";
+  EXPECT_FALSE(scene::LoadProperty(t, "Font.Size2", number, {})) << "unknown properties must reach the base";
   scene::DefValue badRange;
   badRange.kind = scene::DefValue::Kind::Ident;
   badRange.text = "stcrSome";
-  EXPECT_THROW(t.LoadProperty("CharacterRange", badRange, {}), scene::DefinitionError);
+  EXPECT_THROW(scene::LoadProperty(t, "CharacterRange", badRange, {}), scene::DefinitionError);
 }
 
 TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {
