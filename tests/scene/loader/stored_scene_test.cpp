@@ -24,6 +24,7 @@
 #include "scene/objects/Sphere.h"
 #include "scene/objects/Sprite.h"
 #include "scene/objects/Tree.h"
+#include "tests/scene/loader/StoredRows.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace scene;
@@ -218,86 +219,13 @@ TEST_F(StoredScene, EveryKindParameter) {
   }
 }
 
-// The picture a material holds, by the stored record it was read from.
-struct Picture {
-  const char* record;
-  int width, height;
-};
-
 TEST_F(StoredScene, EveryMaterial) {
-  constexpr TColor4f kPanelEnv{0.8f, 0.196078f, 0.6f, 1};
-  constexpr TColor4f kDefaultAmbient{0.2f, 0.2f, 0.2f, 1}, kDefaultDiffuse{0.8f, 0.8f, 0.8f, 1};
-  constexpr TColor4f kNoEnv{0, 0, 0, 0};
-  const std::optional<Picture> blue = Picture{"ReelStripBlue", 1400, 70};
-  const std::optional<Picture> green = Picture{"ReelStripGreen", 1400, 70};
-  const std::optional<Picture> felt = Picture{"FeltPanel", 354, 290};
-  const struct {
-    const char* name;
-    std::optional<Picture> picture;
-    TGLTextureMode mode;
-    TBlendingMode blending;
-    int shininess;
-    TColor4f env;
-    TColor4f frontAmbient = {0.2f, 0.2f, 0.2f, 1};
-    float brightness = 1;
-    TGLTextureFilteringQuality filtering = tfIsotropic;
-    TColor4f backDiffuse = {0.8f, 0.8f, 0.8f, 1};
-    float normalMapScale = 0.125f;
-  } kMaterials[] = {
-      {"GLCylinder1", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder2", green, tmModulate, bmTransparency, 0, kNoEnv},
-      {"GLCylinder3", blue, tmModulate, bmTransparency, 0, kNoEnv},
-      {"GLCylinder4", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder5", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder6", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder7", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder8", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder9", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"panw", felt, tmModulate, bmOpaque, 64, kPanelEnv},
-      {"katw", felt, tmDecal, bmOpaque, 0, kPanelEnv},
-      {"pisw", Picture{"RockWall", 731, 298}, tmDecal, bmOpaque, 64, kPanelEnv, {0.2f, 0.2f, 0.2f, 0.325f}},
-      {"GLSpaceText1", Picture{"WoodGrain", 200, 200}, tmDecal, bmModulate, 0, {0.498039f, 1, 0, 1}},
-      {"GLSpaceText2", std::nullopt, tmBlend, bmOpaque, 0, {0, 0, 0, 1}, kDefaultAmbient, 5, tfIsotropic,
-       {0.7f, 0.7f, 0.7f, 1}, 0.2f},
-      {"GLSphere1", Picture{"DragonPicture", 120, 110}, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLSprite1", Picture{"BannerPicture", 200, 40}, tmBlend, bmOpaque, 0, {0, 0.502f, 1, 1}, kDefaultAmbient, 1,
-       tfAnisotropic},
-  };
-  for (const auto& m : kMaterials) {
-    SCOPED_TRACE(m.name);
-    auto* o = Get<TGLCustomSceneObject>(m.name);
-    if (!o) continue;
-    TGLMaterial& mat = o->GetMaterial();
-    const TGLTexture& tex = mat.Texture;
-    EXPECT_FALSE(tex.Disabled());
-    EXPECT_EQ(tex.TextureMode(), m.mode);
-    EXPECT_EQ(mat.BlendingMode(), m.blending);
-    EXPECT_EQ(mat.FrontProperties().Shininess, m.shininess);
-    ExpectColor("EnvColor", tex.EnvColor(), m.env);
-    ExpectColor("FrontProperties.Ambient", mat.FrontProperties().Ambient, m.frontAmbient);
-    ExpectColor("FrontProperties.Diffuse", mat.FrontProperties().Diffuse, kDefaultDiffuse);
-    ExpectColor("BackProperties.Diffuse", mat.BackProperties().Diffuse, m.backDiffuse);
-    EXPECT_EQ(tex.ImageBrightness(), m.brightness);
-    EXPECT_EQ(tex.FilteringQuality(), m.filtering);
-    EXPECT_NEAR(tex.NormalMapScale(), m.normalMapScale, kTol);
-    // Settings no object of the scene changes.
-    EXPECT_EQ(tex.MinFilter(), miLinearMipmapLinear);
-    EXPECT_EQ(tex.MagFilter(), maLinear);
-    EXPECT_EQ(tex.TextureWrap(), twBoth);
-    EXPECT_EQ(tex.MappingMode(), tmmUser);
-    EXPECT_EQ(mat.FaceCulling(), fcBufferDefault);
-    EXPECT_TRUE(mat.MaterialOptions().Empty());
-    if (!m.picture) {
-      EXPECT_TRUE(tex.Image().Empty());
-      continue;
-    }
-    const PictureData want = ReadPictureData(assets::PictureRecord(m.picture->record), m.picture->record);
-    EXPECT_EQ(tex.Image().Width(), m.picture->width);
-    EXPECT_EQ(tex.Image().Height(), m.picture->height);
-    const auto got = tex.Image().FileBytes(), stored = want.FileBytes();
-    EXPECT_TRUE(got.size() == stored.size() && std::equal(got.begin(), got.end(), stored.begin()))
-        << "not the picture " << m.picture->record;
-  }
+  const auto& rows = stored_rows::ProgramMaterials();
+  EXPECT_EQ(stored_rows::ObjectsOf(rows).size(), 16u);
+  for (const std::string& name : stored_rows::ObjectsOf(rows))
+    if (auto* o = Get<TGLCustomSceneObject>(name)) stored_rows::ExpectMaterial(name, o->GetMaterial(), rows);
+  // The tree stores no material setting.
+  if (auto* tree = Get<TGLCustomSceneObject>("GLTree1")) stored_rows::ExpectMaterial("GLTree1", tree->GetMaterial(), rows);
   // Blended for the drawing order: the two tilted reels and the hidden title.
   for (const char* name : {"GLCylinder2", "GLCylinder3", "GLSpaceText1"})
     if (auto* o = Get<TGLCustomSceneObject>(name)) {

@@ -1,0 +1,174 @@
+#pragma once
+// Rows of stored values typed by the properties' declarations: a row names an
+// object, a declaration and the value the definition stores, so a value of
+// the wrong type does not compile and a new property costs one row. The
+// checker walks every declaration of the material and its texture: a value
+// with a row must be the row's, every other one its fresh default, so a
+// stored value the table lacks fails by name too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assets/Pictures.h"
+#include "scene/core/StoredProperty.h"
+#include "scene/graph/Material.h"
+#include "scene/image/PictureData.h"
+
+namespace stored_rows {
+
+// Stored values have 7 significant digits; a typo changes one of them.
+constexpr float kTol = 1e-6f;
+
+inline bool Same(float a, float b) { return std::fabs(a - b) <= kTol; }
+inline bool Same(const scene::TColor4f& a, const scene::TColor4f& b) {
+  return Same(a.r, b.r) && Same(a.g, b.g) && Same(a.b, b.b) && Same(a.a, b.a);
+}
+inline bool Same(const scene::TVector4f& a, const scene::TVector4f& b) {
+  return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w);
+}
+// An empty picture is the default; a row's picture is checked by its bytes.
+inline bool Same(const scene::PictureData& a, const scene::PictureData& b) { return a.Empty() && b.Empty(); }
+template <class T>
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+
+// A picture by the embedded record it was read from and its size.
+struct PictureRecord {
+  const char* record;
+  int width, height;
+};
+
+struct MaterialRow {
+  std::string object;
+  const void* declaration;  // identity of the declaration
+  std::string path;         // after "Material.", for messages
+  std::function<void(const scene::TGLMaterial&)> expect;
+};
+
+template <class P>
+const typename P::OwnerType& OwnerOf(const scene::TGLMaterial& m) {
+  if constexpr (std::is_same_v<typename P::OwnerType, scene::TGLTexture>)
+    return m.Texture;
+  else
+    return m;
+}
+
+template <class P>
+std::string PathOf(const P& p) {
+  return std::is_same_v<typename P::OwnerType, scene::TGLTexture> ? std::string("Texture.") + p.name : p.name;
+}
+
+// A stored value of a material or texture setting.
+template <class P>
+MaterialRow Row(std::string object, const P& p, typename P::Value want) {
+  return {object, &p, PathOf(p), [&p, want](const scene::TGLMaterial& m) {
+            EXPECT_TRUE(Same(p.Of(OwnerOf<P>(m)), want)) << "Material." << PathOf(p);
+          }};
+}
+
+// The stored picture: the material holds the record's file, undecoded.
+template <class P>
+MaterialRow Row(std::string object, const P& p, PictureRecord want) {
+  return {object, &p, PathOf(p), [want](const scene::TGLMaterial& m) {
+            const scene::PictureData& image = m.Texture.Image();
+            const std::span<const unsigned char> record = assets::PictureRecord(want.record);
+            const std::span<const std::uint8_t> file = image.FileBytes();
+            // The record: the class name's length and the name, a byte count, then the file.
+            ASSERT_EQ(file.size() + 1 + image.ClassName().size() + 4, record.size()) << want.record;
+            EXPECT_TRUE(std::equal(file.begin(), file.end(), record.end() - file.size())) << want.record;
+            EXPECT_EQ(image.Width(), want.width) << want.record;
+            EXPECT_EQ(image.Height(), want.height) << want.record;
+            EXPECT_FALSE(image.DecodeAttempted()) << "nothing is decoded while loading";
+          }};
+}
+
+// Every setting of the material: a row's value where the rows have one, else the default.
+inline void ExpectMaterial(const std::string& object, const scene::TGLMaterial& m,
+                           const std::vector<MaterialRow>& rows) {
+  SCOPED_TRACE(object);
+  const scene::TGLMaterial fresh;
+  auto check = [&](const auto& p) {
+    using P = std::remove_cvref_t<decltype(p)>;
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const MaterialRow& r) { return r.object == object && r.declaration == &p; });
+    if (row != rows.end())
+      row->expect(m);
+    else
+      EXPECT_TRUE(Same(p.Of(OwnerOf<P>(m)), p.Of(OwnerOf<P>(fresh)))) << "Material." << PathOf(p) << " not the default";
+    return false;
+  };
+  scene::AnyStored(scene::TGLMaterial::Stored::kAll, check);
+  scene::AnyStored(scene::TGLTexture::Stored::kAll, check);
+}
+
+// The objects that have rows, in row order.
+inline std::vector<std::string> ObjectsOf(const std::vector<MaterialRow>& rows) {
+  std::vector<std::string> names;
+  for (const MaterialRow& r : rows)
+    if (std::find(names.begin(), names.end(), r.object) == names.end()) names.push_back(r.object);
+  return names;
+}
+
+// The materials of the program's window definition, as stored: one table for
+// the scene's loaded objects and for the materials read on their own.
+inline const std::vector<MaterialRow>& ProgramMaterials() {
+  using M = scene::TGLMaterial::Stored;
+  using T = scene::TGLTexture::Stored;
+  using namespace scene;
+  const PictureRecord blue{"ReelStripBlue", 1400, 70}, green{"ReelStripGreen", 1400, 70}, felt{"FeltPanel", 354, 290};
+  const TColor4f panelEnv{0.8f, 0.196078f, 0.6f, 1};
+  static const std::vector<MaterialRow> rows = [&] {
+    std::vector<MaterialRow> r;
+    // The reels: odd ones blue, even ones green, 2 and 3 blended.
+    for (int k = 1; k <= 9; ++k) {
+      const std::string reel = "GLCylinder" + std::to_string(k);
+      r.push_back(Row(reel, T::Image, k % 2 ? blue : green));
+      r.push_back(Row(reel, T::TextureMode, tmModulate));
+      r.push_back(Row(reel, T::Disabled, false));
+      if (k == 2 || k == 3) r.push_back(Row(reel, M::BlendingMode, bmTransparency));
+    }
+    r.insert(r.end(), {
+        Row("panw", T::Image, felt),
+        Row("panw", T::TextureMode, tmModulate),
+        Row("panw", T::Disabled, false),
+        Row("panw", T::EnvColor, panelEnv),
+        Row("panw", M::FrontShininess, 64),
+        Row("katw", T::Image, felt),
+        Row("katw", T::Disabled, false),
+        Row("katw", T::EnvColor, panelEnv),
+        Row("pisw", T::Image, PictureRecord{"RockWall", 731, 298}),
+        Row("pisw", T::Disabled, false),
+        Row("pisw", T::EnvColor, panelEnv),
+        Row("pisw", M::FrontShininess, 64),
+        Row("pisw", M::FrontAmbient, {0.2f, 0.2f, 0.2f, 0.325f}),
+        Row("GLSpaceText1", T::Image, PictureRecord{"WoodGrain", 200, 200}),
+        Row("GLSpaceText1", T::Disabled, false),
+        Row("GLSpaceText1", T::EnvColor, {0.498039f, 1, 0, 1}),
+        Row("GLSpaceText1", M::BlendingMode, bmModulate),
+        Row("GLSpaceText2", T::TextureMode, tmBlend),
+        Row("GLSpaceText2", T::Disabled, false),
+        Row("GLSpaceText2", T::EnvColor, {0, 0, 0, 1}),
+        Row("GLSpaceText2", T::ImageBrightness, 5),
+        Row("GLSpaceText2", T::NormalMapScale, 0.2f),
+        Row("GLSpaceText2", M::BackDiffuse, {0.7f, 0.7f, 0.7f, 1}),
+        Row("GLSphere1", T::Image, PictureRecord{"DragonPicture", 120, 110}),
+        Row("GLSphere1", T::TextureMode, tmModulate),
+        Row("GLSphere1", T::Disabled, false),
+        Row("GLSprite1", T::Image, PictureRecord{"BannerPicture", 200, 40}),
+        Row("GLSprite1", T::TextureMode, tmBlend),
+        Row("GLSprite1", T::Disabled, false),
+        Row("GLSprite1", T::EnvColor, {0, 0.502f, 1, 1}),
+        Row("GLSprite1", T::FilteringQuality, tfAnisotropic),
+    });
+    return r;
+  }();
+  return rows;
+}
+
+}  // namespace stored_rows

@@ -1,0 +1,427 @@
+// Reading the window definition into the scene: the program's own tree, the
+// errors that name their place, each kind's stored properties, the material
+// read on its own, and the rules that hold only while loading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/core/ErrorReport.h"
+#include "scene/core/SharedRandom.h"
+#include "scene/definition/Definition.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/LightSource.h"
+#include "scene/graph/Material.h"
+#include "scene/graph/Scene.h"
+#include "scene/loader/SceneLoader.h"
+#include "scene/objects/Cube.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/objects/DummyCube.h"
+#include "scene/objects/SpaceText.h"
+#include "scene/objects/Tree.h"
+#include "tests/scene/loader/StoredRows.h"
+#include "tests/support/PictureBytes.h"
+#include "tests/support/ProgramScene.h"
+#include "tests/support/ReportedErrors.h"
+#include "tests/support/SceneFixture.h"
+
+using namespace scene;
+
+namespace {
+
+using testing_support::ProgramPictures;
+using testing_support::ReportedErrors;
+
+constexpr float kTol = 2e-6f;
+
+void ExpectVec(const TVector4f& v, float x, float y, float z, float tol = kTol) {
+  EXPECT_NEAR(v.x, x, tol);
+  EXPECT_NEAR(v.y, y, tol);
+  EXPECT_NEAR(v.z, z, tol);
+}
+
+DefValue Ident(const char* s) { return {DefValue::Kind::Ident, s, {}}; }
+DefValue Number(const char* s) { return {DefValue::Kind::Number, s, {}}; }
+DefValue List(std::vector<std::string> items) { return {DefValue::Kind::List, "", std::move(items)}; }
+DefValue Set(std::vector<std::string> items) { return {DefValue::Kind::Set, "", std::move(items)}; }
+DefValue Picture(const char* name) { return {DefValue::Kind::Picture, name, {}}; }
+
+// ---- the program's scene ----
+
+class ProgramScene : public ::testing::Test {
+ protected:
+  void SetUp() override { scene_ = scene_fixture::LoadProgramScene(); }
+  TGLBaseSceneObject* Get(const std::string& name) {
+    TGLBaseSceneObject* o = scene_->FindObject(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o;
+  }
+  std::unique_ptr<TGLScene> scene_;
+};
+
+TEST_F(ProgramScene, TreeHasTheStoredChildOrder) {
+  std::vector<std::string> roots, objects;
+  for (auto& c : scene_->ObjectRoot()->Children()) roots.push_back(c->Name());
+  for (auto& c : Get("Objects")->Children()) objects.push_back(c->Name());
+  EXPECT_EQ(roots, (std::vector<std::string>{"Objects", "GLLightSource1", "GLLightSource2"}));
+  EXPECT_EQ(objects, (std::vector<std::string>{"GLCylinder1", "GLCylinder2", "GLCylinder3", "GLCylinder4",
+                                               "GLCylinder5", "GLCylinder6", "GLCylinder7", "GLCylinder8",
+                                               "GLCylinder9", "panw", "katw", "pisw", "GLTree1", "GLSpaceText1",
+                                               "GLSpaceText2", "GLSphere1", "GLSprite1"}));
+  ASSERT_EQ(scene_->CameraRoot()->Children().size(), 1u);
+  auto* camera = dynamic_cast<TGLCamera*>(scene_->CameraRoot()->Children()[0].get());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->TargetObject(), Get("Objects"));
+  EXPECT_EQ(scene_->LightSlot(0), Get("GLLightSource1"));
+  EXPECT_EQ(scene_->LightSlot(1), Get("GLLightSource2"));
+  EXPECT_EQ(scene_->LightSlot(2), nullptr);
+  EXPECT_FALSE(scene_->IsLoading());
+}
+
+TEST_F(ProgramScene, ObjectsLocalMatrixAndReelFivePosition) {
+  TGLBaseSceneObject* objects = Get("Objects");
+  const TMatrix4f& m = objects->LocalMatrix();
+  const float want[4][4] = {
+      {1.073926f, 0, -0.2380836f, 0}, {0, 1.2f, 0, 0}, {0.2380836f, 0, 1.073926f, 0}, {0, -2, -1, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], want[i][j], 1e-6) << i << "," << j;
+  // The stored turn was only recorded: the stored Direction already holds it.
+  EXPECT_EQ(objects->TurnAngle(), 12.5f);
+  EXPECT_EQ(objects->Direction().x, 0.2164396f);
+  ExpectVec(Get("GLCylinder5")->AbsolutePosition(), 0.4762f, -1.4f, 1.1479f, 1e-4f);
+  EXPECT_EQ(Get("GLCylinder5")->AbsolutePosition().w, 1);
+}
+
+TEST_F(ProgramScene, StartAnglesTurnTheReelsAfterLoading) {
+  int signals = 0;
+  scene_->AddChangeListener([&] { ++signals; });
+  TGLBaseSceneObject* reel = Get("GLCylinder3");
+  reel->AbsoluteMatrix();
+  reel->SetTurnAngle(216);
+  EXPECT_EQ(reel->TurnAngle(), -144);
+  EXPECT_EQ(signals, 1);
+  EXPECT_LT(reel->Direction().z, -0.8f);  // turned well past a quarter
+}
+
+// ---- loading errors and rules ----
+
+TEST(SceneLoading, PositionsEndWithWOne) {
+  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
+  object A: TGLDummyCube
+    Position.Coordinates = (1, 2, 3, 0)
+    object B: TGLCube
+      Position.Coordinates = (0, 0, 1, 5)
+    end
+  end
+end)");
+  EXPECT_EQ(scene->FindObject("A")->Position(), Point(1, 2, 3));
+  EXPECT_EQ(scene->FindObject("B")->Position(), Point(0, 0, 1));
+  ExpectVec(scene->FindObject("B")->AbsolutePosition(), 1, 2, 4);
+}
+
+TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {"object GLScene1: TGLScene\n object Thing1: TGLTeapot\n end\nend", {"Thing1", "TGLTeapot"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Wobble = 3\n end\nend", {"C1", "Wobble"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Slices = 'many'\n end\nend", {"C1", "Slices"}},
+      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Alignment = caMiddle\n end\nend",
+       {"C1", "Alignment", "caMiddle"}},
+      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n Position.Coordinates = (1, 2)\n end\nend",
+       {"D", "Position.Coordinates"}},
+      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n ObjectsSorting = osSideways\n end\nend",
+       {"D", "ObjectsSorting"}},
+      {"object GLScene1: TGLScene\n object Cam: TGLCamera\n TargetObject = Nowhere\n end\nend",
+       {"Cam", "TargetObject", "Nowhere"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      scene_fixture::LoadSceneText(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const DefinitionError& e) {
+      const std::string what = e.what();
+      for (const std::string& m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
+    }
+  }
+}
+
+// Every object reads its named values through the same reader, so a name the
+// property does not take reads alike whatever the object and the property.
+TEST(SceneLoading, AnUnknownNameReadsAlikeForEveryObject) {
+  const struct {
+    const char* object;
+    const char* line;
+    const char* error;
+  } kCases[] = {
+      {"C1: TGLCylinder", "Alignment = caMiddle", "C1.Alignment: unknown value 'caMiddle'"},
+      {"C1: TGLCylinder", "Parts = [cySides, cyLid]", "C1.Parts: unknown value 'cyLid'"},
+      {"C1: TGLCylinder", "Parts = cySides", "C1.Parts: a set was expected"},
+      {"B: TGLCube", "NormalDirection = ndSideways", "B.NormalDirection: unknown value 'ndSideways'"},
+      {"D: TGLDummyCube", "ObjectsSorting = osSideways", "D.ObjectsSorting: unknown value 'osSideways'"},
+      {"D: TGLDummyCube", "ObjectsSorting = [osNone]", "D.ObjectsSorting: unknown value '[osNone]'"},
+      {"D: TGLDummyCube", "VisibilityCulling = 3", "D.VisibilityCulling: unknown value '3'"},
+      {"D: TGLDummyCube", "CamInvarianceMode = cimAll", "D.CamInvarianceMode: unknown value 'cimAll'"},
+      {"L: TGLLightSource", "LightStyle = lsLaser", "L.LightStyle: unknown value 'lsLaser'"},
+      {"L: TGLLightSource", "LightStyle = 'lsSpot'", "L.LightStyle: unknown value 'lsSpot'"},
+      {"C1: TGLCylinder", "Material.BlendingMode = bmSometimes",
+       "C1.Material.BlendingMode: unknown value 'bmSometimes'"},
+      {"C1: TGLCylinder", "Material.MaterialOptions = [moShiny]",
+       "C1.Material.MaterialOptions: unknown value 'moShiny'"},
+      {"C1: TGLCylinder", "Material.FrontProperties.PolygonMode = (1, 2)",
+       "C1.Material.FrontProperties.PolygonMode: unknown value '(1, 2)'"},
+      {"T: TGLSpaceText", "Font.Style = [fsBold, fsHeavy]", "T.Font.Style: unknown value 'fsHeavy'"},
+      {"T: TGLSpaceText", "Adjust.Horz = haMiddle", "T.Adjust.Horz: unknown value 'haMiddle'"},
+      // Settings kept nowhere are still checked.
+      {"T: TGLTree", "Depth = 'deep'", "T.Depth: a number was expected, found 'deep'"},
+      {"T: TGLTree", "CentralLeader = 1", "T.CentralLeader: True or False was expected, found '1'"},
+      {"L: TGLLightSource", "SpotCutOff = 120", "L.SpotCutOff: 0 to 90 or 180 was expected, found 120"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    try {
+      scene_fixture::LoadSceneText(std::string("object GLScene1: TGLScene\n object ") + c.object + "\n " + c.line +
+                                   "\n end\nend");
+      ADD_FAILURE() << "no error";
+    } catch (const DefinitionError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
+
+// The tree's load-time step reseeds the shared generator with its Seed (0 in
+// the program); a scene without a tree leaves the generator alone.
+TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
+  SharedRandom().seed(12345);
+  SharedRandom().discard(7);
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
+  std::mt19937 expected(12345);
+  expected.discard(7);
+  EXPECT_EQ(SharedRandom()(), expected());
+
+  scene_fixture::LoadProgramScene();
+  std::mt19937 seededWithZero(0);
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+  EXPECT_EQ(SharedRandom()(), seededWithZero());
+
+  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
+  std::mt19937 seededWith42(42);
+  EXPECT_EQ(SharedRandom()(), seededWith42());
+}
+
+TEST(SceneLoading, KindParametersAndSetsAreRead) {
+  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
+  object C: TGLCylinder
+    Parts = [cySides, cyTop]
+    Alignment = caBottom
+    Normals = nsFlat
+    NormalDirection = ndInside
+    Loops = 3
+  end
+  object B: TGLCube
+    Parts = []
+    CubeSize = (1, 2, 3)
+  end
+end)");
+  auto* c = dynamic_cast<TGLCylinder*>(scene->FindObject("C"));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Parts(), cySides | cyTop);
+  EXPECT_EQ(c->Alignment(), caBottom);
+  EXPECT_EQ(c->Normals(), nsFlat);
+  EXPECT_EQ(c->NormalDirection(), ndInside);
+  EXPECT_EQ(c->Loops(), 3);
+  auto* b = dynamic_cast<TGLCube*>(scene->FindObject("B"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Parts(), 0u);
+  EXPECT_EQ(b->CubeDepth(), 3);
+}
+
+// ---- lights ----
+
+DefNode LightNode(const std::string& body) {
+  return ParseDefinition("object L: TGLLightSource\n" + body + "\nend\n");
+}
+
+TEST(LightProperties, StoredValuesAreTaken) {
+  const DefNode node = LightNode(
+      "  Ambient.Color = (1, 0.5, 0.25, 1)\n"
+      "  Diffuse.Color = (0, 1, 0, 1)\n"
+      "  Specular.Color = (0.1, 0.2, 0.3, 0.4)\n"
+      "  SpotCutOff = 30\n"
+      "  SpotDirection.Coordinates = (0, 5, 5, 0)\n"
+      "  SpotExponent = 2\n"
+      "  ConstAttenuation = 0.5\n"
+      "  LinearAttenuation = 0.25\n"
+      "  QuadraticAttenuation = 0.125\n"
+      "  Shining = False\n"
+      "  LightStyle = lsOmni\n"
+      "  Position.Coordinates = (-3, 2, 5, 1)");
+  TGLLightSource l("L");
+  for (const DefProperty& p : node.properties) EXPECT_TRUE(LoadProperty(l, p.path, p.value, {})) << p.path;
+  EXPECT_EQ(l.Ambient(), (TColor4f{1, 0.5f, 0.25f, 1}));
+  EXPECT_EQ(l.Diffuse(), (TColor4f{0, 1, 0, 1}));
+  EXPECT_EQ(l.Specular(), (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(l.SpotCutOff(), 30);
+  EXPECT_EQ(l.SpotDirection(), Dir(0, 5, 5));
+  EXPECT_EQ(l.SpotExponent(), 2);
+  EXPECT_EQ(l.ConstAttenuation(), 0.5f);
+  EXPECT_EQ(l.LinearAttenuation(), 0.25f);
+  EXPECT_EQ(l.QuadraticAttenuation(), 0.125f);
+  EXPECT_FALSE(l.Shining());
+  EXPECT_EQ(l.LightStyle(), lsOmni);
+  EXPECT_EQ(l.Position(), Point(-3, 2, 5));
+}
+
+TEST(LightProperties, ValuesOpenGLWouldRejectAreRefused) {
+  for (const char* line : {"Ambient.Color = (1, 1, 1)", "Diffuse.Color = 1", "SpotCutOff = 120",
+                           "SpotCutOff = -1", "SpotExponent = 129", "LightStyle = lsLaser",
+                           "Shining = 1", "SpotDirection.Coordinates = (0, 0, -1, 0, 0)"}) {
+    const DefNode node = LightNode(std::string("  ") + line);
+    TGLLightSource l("L");
+    const DefProperty& p = node.properties.at(0);
+    EXPECT_THROW(LoadProperty(l, p.path, p.value, {}), DefinitionError) << line;
+  }
+  const DefNode unknown = LightNode("  Flicker = True");
+  TGLLightSource l("L");
+  EXPECT_FALSE(LoadProperty(l, unknown.properties[0].path, unknown.properties[0].value, {}));
+}
+
+
+// ---- Materials ----
+
+TEST(MaterialProperties, EveryStoredPathReachesItsField) {
+  TGLMaterial m;
+  const auto none = scene::PictureResolver();
+  auto load = [&](const char* path, const DefValue& v) {
+    EXPECT_TRUE(scene::LoadMaterialProperty(m, path, v, none, "obj")) << path;
+  };
+  load("BlendingMode", Ident("bmAlphaTest50"));
+  load("FaceCulling", Ident("fcNoCull"));
+  load("MaterialOptions", Set({"moIgnoreFog", "moNoLighting"}));
+  load("FrontProperties.Ambient.Color", List({"0.1", "0.2", "0.3", "0.4"}));
+  load("FrontProperties.Diffuse.Color", List({"0.5", "0.6", "0.7", "0.8"}));
+  load("FrontProperties.Emission.Color", List({"0", "0", "1", "1"}));
+  load("FrontProperties.Specular.Color", List({"1", "0", "0", "1"}));
+  load("FrontProperties.Shininess", Number("64"));
+  load("FrontProperties.PolygonMode", Ident("pmLines"));
+  load("BackProperties.Diffuse.Color", List({"0.7", "0.7", "0.7", "1"}));
+  load("BackProperties.PolygonMode", Ident("pmPoints"));
+  load("Texture.TextureMode", Ident("tmBlend"));
+  load("Texture.Disabled", Ident("False"));
+  load("Texture.EnvColor.Color", List({"0", "0.502", "1", "1"}));
+  load("Texture.ImageBrightness", Number("5"));
+  load("Texture.NormalMapScale", Number("0.2"));
+  load("Texture.FilteringQuality", Ident("tfAnisotropic"));
+  load("Texture.MinFilter", Ident("miNearest"));
+  load("Texture.MagFilter", Ident("maNearest"));
+  load("Texture.TextureWrap", Ident("twVertical"));
+  load("Texture.ImageAlpha", Ident("tiaOpaque"));
+  load("Texture.ImageGamma", Number("2.2"));
+
+  EXPECT_EQ(m.BlendingMode(), scene::bmAlphaTest50);
+  EXPECT_EQ(m.FaceCulling(), scene::fcNoCull);
+  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moIgnoreFog));
+  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moNoLighting));
+  EXPECT_EQ(m.FrontProperties().Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(m.FrontProperties().Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
+  EXPECT_EQ(m.FrontProperties().Emission, (TColor4f{0, 0, 1, 1}));
+  EXPECT_EQ(m.FrontProperties().Specular, (TColor4f{1, 0, 0, 1}));
+  EXPECT_EQ(m.FrontProperties().Shininess, 64);
+  EXPECT_EQ(m.FrontProperties().PolygonMode, scene::pmLines);
+  EXPECT_EQ(m.BackProperties().Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
+  EXPECT_EQ(m.BackProperties().PolygonMode, scene::pmPoints);
+  EXPECT_EQ(m.BackProperties().Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
+  EXPECT_EQ(m.Texture.TextureMode(), scene::tmBlend);
+  EXPECT_FALSE(m.Texture.Disabled());
+  EXPECT_EQ(m.Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
+  EXPECT_EQ(m.Texture.ImageBrightness(), 5.0f);
+  EXPECT_EQ(m.Texture.NormalMapScale(), 0.2f);
+  EXPECT_EQ(m.Texture.FilteringQuality(), scene::tfAnisotropic);
+  EXPECT_EQ(m.Texture.MinFilter(), scene::miNearest);
+  EXPECT_EQ(m.Texture.MagFilter(), scene::maNearest);
+  EXPECT_EQ(m.Texture.TextureWrap(), scene::twVertical);
+  EXPECT_EQ(m.Texture.ImageAlpha(), scene::tiaOpaque);
+  EXPECT_EQ(m.Texture.ImageGamma(), 2.2f);
+}
+
+TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
+  TGLMaterial m;
+  const auto none = scene::PictureResolver();
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "Texture.Bogus", Number("1"), none, "obj"));
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "FrontProperties.Colour", Number("1"), none, "obj"));
+  EXPECT_FALSE(scene::LoadMaterialProperty(m, "MaterialLibrary", Ident("GLMaterialLibrary1"), none, "obj"));
+
+  const std::pair<const char*, DefValue> bad[] = {
+      {"BlendingMode", Ident("bmSometimes")},
+      {"BlendingMode", Number("1")},
+      {"FrontProperties.Diffuse.Color", List({"1", "1", "1"})},
+      {"FrontProperties.Shininess", Number("129")},
+      {"MaterialOptions", Set({"moShiny"})},
+      {"Texture.Image.Picture.Data", Number("0")},
+  };
+  for (const auto& [path, value] : bad) {
+    try {
+      scene::LoadMaterialProperty(m, path, value, none, "GLCylinder1");
+      ADD_FAILURE() << path << " took a bad value";
+    } catch (const scene::DefinitionError& e) {
+      EXPECT_NE(std::string(e.what()).find("GLCylinder1.Material."), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
+  ReportedErrors errors;
+  TGLMaterial m;
+  const picture_bytes::Bytes truncated = {10, 'T', 'J', 'P', 'E', 'G'};
+  const scene::PictureResolver resolver = [&](const std::string& name) {
+    return name == "Broken" ? std::span<const unsigned char>(truncated) : std::span<const unsigned char>{};
+  };
+  EXPECT_TRUE(scene::LoadMaterialProperty(m, "Texture.Image.Picture.Data", Picture("Broken"), resolver, "panw"));
+  EXPECT_TRUE(scene::LoadMaterialProperty(m, "Texture.Image.Picture.Data", Picture("Missing"), resolver, "katw"));
+  ASSERT_EQ(errors.messages.size(), 2u);
+  EXPECT_NE(errors.messages[0].find("panw: Material.Texture.Image.Picture.Data: picture record is truncated"),
+            std::string::npos)
+      << errors.messages[0];
+  EXPECT_NE(errors.messages[1].find("katw"), std::string::npos) << errors.messages[1];
+  EXPECT_TRUE(m.Texture.Image().Empty());
+}
+
+// The materials of the program's window definition, by object.
+std::map<std::string, std::unique_ptr<TGLMaterial>> LoadProgramMaterials() {
+  const scene::DefNode& form = testing_support::ProgramForm();
+  std::map<std::string, std::unique_ptr<TGLMaterial>> materials;
+  std::function<void(const scene::DefNode&)> visit = [&](const scene::DefNode& node) {
+    for (const scene::DefProperty& p : node.properties) {
+      if (p.path.rfind("Material.", 0) != 0) continue;
+      auto& m = materials[node.name];
+      if (!m) m = std::make_unique<TGLMaterial>();
+      EXPECT_TRUE(scene::LoadMaterialProperty(*m, p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
+    }
+    for (const scene::DefNode& child : node.children) visit(child);
+  };
+  visit(form);
+  return materials;
+}
+
+TEST(ProgramMaterials, ReadOnTheirOwnMatchTheScenesTable) {
+  ReportedErrors errors;
+  const auto materials = LoadProgramMaterials();
+  EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
+  EXPECT_EQ(materials.count("Objects"), 0u) << "the dummy cube has no material";
+  EXPECT_EQ(materials.count("GLTree1"), 0u);
+  const auto& rows = stored_rows::ProgramMaterials();
+  EXPECT_EQ(materials.size(), stored_rows::ObjectsOf(rows).size());
+  for (const std::string& name : stored_rows::ObjectsOf(rows)) {
+    ASSERT_EQ(materials.count(name), 1u) << name;
+    stored_rows::ExpectMaterial(name, *materials.at(name), rows);
+  }
+}
+
+}  // namespace
