@@ -1,4 +1,4 @@
-// The scene object's placement rules, change signalling and the loaded scene tree.
+// The scene object's placement rules, change signalling and the walk over the tree.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -44,39 +44,54 @@ struct PictureRecord {
   int width, height;
 };
 
-struct MaterialRow {
+// One stored value: the object, the declaration and what it must hold.
+struct StoredRow {
   std::string object;
   const void* declaration;  // identity of the declaration
-  std::string path;         // after "Material.", for messages
-  std::function<void(const scene::TGLMaterial&)> expect;
+  std::function<void(scene::TGLBaseSceneObject&)> expect;
+  // The bytes of the field in the object: a declaration of part of it (CubeWidth
+  // of CubeSize) is covered by the row too.
+  std::function<std::pair<const void*, std::size_t>(scene::TGLBaseSceneObject&)> field;
 };
 
+// The object, material or texture a declaration belongs to, reached from the object.
 template <class P>
-const typename P::OwnerType& OwnerOf(const scene::TGLMaterial& m) {
-  if constexpr (std::is_same_v<typename P::OwnerType, scene::TGLTexture>)
-    return m.Texture;
+const typename P::OwnerType& OwnerOf(const scene::TGLBaseSceneObject& o) {
+  using Owner = typename P::OwnerType;
+  if constexpr (std::is_same_v<Owner, scene::TGLTexture>)
+    return OwnerOf<std::remove_cvref_t<decltype(scene::TGLMaterial::Stored::BlendingMode)>>(o).Texture;
+  else if constexpr (std::is_same_v<Owner, scene::TGLMaterial>)
+    return *const_cast<scene::TGLBaseSceneObject&>(o).Material();
   else
-    return m;
+    return dynamic_cast<const Owner&>(o);
 }
 
+// The stored path, as the definition writes it.
 template <class P>
 std::string PathOf(const P& p) {
-  return std::is_same_v<typename P::OwnerType, scene::TGLTexture> ? std::string("Texture.") + p.name : p.name;
+  using Owner = typename P::OwnerType;
+  if constexpr (std::is_same_v<Owner, scene::TGLTexture>) return std::string("Material.Texture.") + p.name;
+  if constexpr (std::is_same_v<Owner, scene::TGLMaterial>) return std::string("Material.") + p.name;
+  return p.name;
 }
 
-// A stored value of a material or texture setting.
 template <class P>
-MaterialRow Row(std::string object, const P& p, typename P::Value want) {
-  return {object, &p, PathOf(p), [&p, want](const scene::TGLMaterial& m) {
-            EXPECT_TRUE(Same(p.Of(OwnerOf<P>(m)), want)) << "Material." << PathOf(p);
-          }};
+std::pair<const void*, std::size_t> FieldBytes(const P& p, const scene::TGLBaseSceneObject& o) {
+  return {&p.Of(OwnerOf<P>(o)), sizeof(typename P::Value)};
+}
+
+template <class P>
+StoredRow Row(std::string object, const P& p, typename P::Value want) {
+  return {object, &p,
+          [&p, want](scene::TGLBaseSceneObject& o) { EXPECT_TRUE(Same(p.Of(OwnerOf<P>(o)), want)) << PathOf(p); },
+          [&p](scene::TGLBaseSceneObject& o) { return FieldBytes(p, o); }};
 }
 
 // The stored picture: the material holds the record's file, undecoded.
 template <class P>
-MaterialRow Row(std::string object, const P& p, PictureRecord want) {
-  return {object, &p, PathOf(p), [want](const scene::TGLMaterial& m) {
-            const scene::PictureData& image = m.Texture.Image();
+StoredRow Row(std::string object, const P& p, PictureRecord want) {
+  return {object, &p, [&p, want](scene::TGLBaseSceneObject& o) {
+            const scene::PictureData& image = p.Of(OwnerOf<P>(o));
             const std::span<const unsigned char> record = assets::PictureRecord(want.record);
             const std::span<const std::uint8_t> file = image.FileBytes();
             // The record: the class name's length and the name, a byte count, then the file.
@@ -85,46 +100,85 @@ MaterialRow Row(std::string object, const P& p, PictureRecord want) {
             EXPECT_EQ(image.Width(), want.width) << want.record;
             EXPECT_EQ(image.Height(), want.height) << want.record;
             EXPECT_FALSE(image.DecodeAttempted()) << "nothing is decoded while loading";
-          }};
+          },
+          [&p](scene::TGLBaseSceneObject& o) { return FieldBytes(p, o); }};
 }
 
-// Every setting of the material: a row's value where the rows have one, else the default.
-inline void ExpectMaterial(const std::string& object, const scene::TGLMaterial& m,
-                           const std::vector<MaterialRow>& rows) {
-  SCOPED_TRACE(object);
-  const scene::TGLMaterial fresh;
-  auto check = [&](const auto& p) {
-    using P = std::remove_cvref_t<decltype(p)>;
-    const auto row = std::find_if(rows.begin(), rows.end(),
-                                  [&](const MaterialRow& r) { return r.object == object && r.declaration == &p; });
-    if (row != rows.end())
-      row->expect(m);
-    else
-      EXPECT_TRUE(Same(p.Of(OwnerOf<P>(m)), p.Of(OwnerOf<P>(fresh)))) << "Material." << PathOf(p) << " not the default";
-    return false;
-  };
-  scene::AnyStored(scene::TGLMaterial::Stored::kAll, check);
-  scene::AnyStored(scene::TGLTexture::Stored::kAll, check);
+// Calls check(declaration) for every declaration of tables.
+template <class F, class... Tables>
+void ForEachDeclared(F&& check, const Tables&... tables) {
+  (scene::AnyStored(tables, [&](const auto& p) {
+     check(p);
+     return false;
+   }),
+   ...);
+}
+
+// Every stored value of o: a row's value where the rows have one for it, else
+// the value of fresh, a new object of the same kind.
+template <class... Tables>
+void ExpectStored(scene::TGLBaseSceneObject& o, scene::TGLBaseSceneObject& fresh, const std::vector<StoredRow>& rows,
+                  const Tables&... tables) {
+  SCOPED_TRACE(o.Name());
+  ForEachDeclared(
+      [&](const auto& p) {
+        using P = std::remove_cvref_t<decltype(p)>;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const StoredRow& r) {
+          return r.object == o.Name() && r.declaration == &p;
+        });
+        if (row != rows.end()) return row->expect(o);
+        const auto [at, size] = FieldBytes(p, o);
+        const char* begin = static_cast<const char*>(at);
+        for (const StoredRow& r : rows) {
+          if (r.object != o.Name()) continue;
+          const auto [rowAt, rowSize] = r.field(o);
+          const char* rowBegin = static_cast<const char*>(rowAt);
+          if (begin < rowBegin + rowSize && rowBegin < begin + size) return;  // the row covers it
+        }
+        EXPECT_TRUE(Same(p.Of(OwnerOf<P>(o)), p.Of(OwnerOf<P>(fresh)))) << PathOf(p) << " is not the default";
+      },
+      tables...);
+}
+
+// The tables of a kind and of the kinds it builds on.
+template <class K>
+void ExpectKind(K& o, const std::vector<StoredRow>& rows) {
+  using B = scene::TGLBaseSceneObject;
+  K fresh("fresh");
+  if constexpr (std::is_base_of_v<scene::TGLCustomSceneObject, K>)
+    ExpectStored(o, fresh, rows, K::Stored::kAll, scene::TGLMaterial::Stored::kAll, scene::TGLTexture::Stored::kAll,
+                 B::Stored::kAll);
+  else if constexpr (std::is_same_v<K, B>)
+    ExpectStored(o, fresh, rows, B::Stored::kAll);
+  else
+    ExpectStored(o, fresh, rows, K::Stored::kAll, B::Stored::kAll);
 }
 
 // The objects that have rows, in row order.
-inline std::vector<std::string> ObjectsOf(const std::vector<MaterialRow>& rows) {
+inline std::vector<std::string> ObjectsOf(const std::vector<StoredRow>& rows) {
   std::vector<std::string> names;
-  for (const MaterialRow& r : rows)
+  for (const StoredRow& r : rows)
     if (std::find(names.begin(), names.end(), r.object) == names.end()) names.push_back(r.object);
   return names;
 }
 
+// Only the material's and the texture's settings of an object, for materials
+// read on their own.
+inline void ExpectMaterial(scene::TGLCustomSceneObject& o, const std::vector<StoredRow>& rows) {
+  scene::TGLCustomSceneObject fresh("fresh");
+  ExpectStored(o, fresh, rows, scene::TGLMaterial::Stored::kAll, scene::TGLTexture::Stored::kAll);
+}
+
 // The materials of the program's window definition, as stored: one table for
 // the scene's loaded objects and for the materials read on their own.
-inline const std::vector<MaterialRow>& ProgramMaterials() {
+inline const std::vector<StoredRow>& ProgramMaterials() {
   using M = scene::TGLMaterial::Stored;
   using T = scene::TGLTexture::Stored;
   using namespace scene;
   const PictureRecord blue{"ReelStripBlue", 1400, 70}, green{"ReelStripGreen", 1400, 70}, felt{"FeltPanel", 354, 290};
   const TColor4f panelEnv{0.8f, 0.196078f, 0.6f, 1};
-  static const std::vector<MaterialRow> rows = [&] {
-    std::vector<MaterialRow> r;
+  static const std::vector<StoredRow> rows = [&] {
+    std::vector<StoredRow> r;
     // The reels: odd ones blue, even ones green, 2 and 3 blended.
     for (int k = 1; k <= 9; ++k) {
       const std::string reel = "GLCylinder" + std::to_string(k);

@@ -394,15 +394,16 @@ TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
 }
 
 // The materials of the program's window definition, by object.
-std::map<std::string, std::unique_ptr<TGLMaterial>> LoadProgramMaterials() {
+// Each in an object of its own, so that the stored rows reach it as in the scene.
+std::map<std::string, std::unique_ptr<TGLCustomSceneObject>> LoadProgramMaterials() {
   const scene::DefNode& form = testing_support::ProgramForm();
-  std::map<std::string, std::unique_ptr<TGLMaterial>> materials;
+  std::map<std::string, std::unique_ptr<TGLCustomSceneObject>> materials;
   std::function<void(const scene::DefNode&)> visit = [&](const scene::DefNode& node) {
     for (const scene::DefProperty& p : node.properties) {
       if (p.path.rfind("Material.", 0) != 0) continue;
       auto& m = materials[node.name];
-      if (!m) m = std::make_unique<TGLMaterial>();
-      EXPECT_TRUE(scene::LoadMaterialProperty(*m, p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
+      if (!m) m = std::make_unique<TGLCustomSceneObject>(node.name);
+      EXPECT_TRUE(scene::LoadMaterialProperty(m->GetMaterial(), p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
     }
     for (const scene::DefNode& child : node.children) visit(child);
   };
@@ -420,7 +421,7 @@ TEST(ProgramMaterials, ReadOnTheirOwnMatchTheScenesTable) {
   EXPECT_EQ(materials.size(), stored_rows::ObjectsOf(rows).size());
   for (const std::string& name : stored_rows::ObjectsOf(rows)) {
     ASSERT_EQ(materials.count(name), 1u) << name;
-    stored_rows::ExpectMaterial(name, *materials.at(name), rows);
+    stored_rows::ExpectMaterial(*materials.at(name), rows);
   }
 }
 
