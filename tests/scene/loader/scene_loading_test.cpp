@@ -425,4 +425,54 @@ TEST(ProgramMaterials, ReadOnTheirOwnMatchTheScenesTable) {
   }
 }
 
+// ---- 3D text and camera ----
+
+TEST(SpaceTextProperties, StoredPropertiesAreLoaded) {
+  const scene::DefNode node = scene::ParseDefinition(
+      "object GLSpaceText2: TGLSpaceText\n"
+      "  Material.BlendingMode = bmModulate\n"
+      "  Extrusion = 0.3\n"
+      "  AllowedDeviation = 0.01\n"
+      "  CharacterRange = stcrAlphaNum\n"
+      "  Font.Charset = GREEK_CHARSET\n"
+      "  Font.Color = clWindowText\n"
+      "  Font.Height = -12\n"
+      "  Font.Name = 'Verdana'\n"
+      "  Font.Style = [fsBold, fsItalic]\n"
+      "  Text = 'www.veltranolabs.com'\n"
+      "end\n");
+  TGLSpaceText t(node.name);
+  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(scene::LoadProperty(t, p.path, p.value, {})) << p.path;
+  EXPECT_EQ(t.Text(), "www.veltranolabs.com");
+  EXPECT_EQ(t.Extrusion(), 0.3f);
+  EXPECT_EQ(t.AllowedDeviation(), 0.01f);
+  EXPECT_EQ(t.CharacterRange(), scene::stcrAlphaNum);
+  EXPECT_EQ(t.Font().Name, "Verdana");
+  EXPECT_EQ(t.Font().Style, scene::fsBold | scene::fsItalic);
+  EXPECT_EQ(t.GetMaterial().BlendingMode(), scene::bmModulate);
+
+  scene::DefValue number;
+  number.text = "1";
+  EXPECT_FALSE(scene::LoadProperty(t, "Font.Size2", number, {})) << "unknown properties must reach the base";
+  scene::DefValue badRange;
+  badRange.kind = scene::DefValue::Kind::Ident;
+  badRange.text = "stcrSome";
+  EXPECT_THROW(scene::LoadProperty(t, "CharacterRange", badRange, {}), scene::DefinitionError);
+}
+
+TEST(CameraSettings, TargetIsStoredByNameForTheLoader) {
+  const DefNode node = ParseDefinition(
+      "object C: TGLCamera\n  TargetObject = Objects\n  FocalLength = 90\n  Flavour = 3\nend\n");
+  TGLCamera camera("C");
+  EXPECT_TRUE(scene::LoadProperty(camera, node.properties[0].path, node.properties[0].value, {}));
+  EXPECT_EQ(camera.TargetObjectName(), "Objects");
+  EXPECT_EQ(camera.TargetObject(), nullptr);
+  EXPECT_TRUE(scene::LoadProperty(camera, node.properties[1].path, node.properties[1].value, {}));
+  EXPECT_EQ(camera.FocalLength(), 90);
+  EXPECT_FALSE(scene::LoadProperty(camera, node.properties[2].path, node.properties[2].value, {}));
+
+  const DefNode quoted = ParseDefinition("object C: TGLCamera\n  TargetObject = 'Objects'\nend\n");
+  EXPECT_THROW(scene::LoadProperty(camera, "TargetObject", quoted.properties[0].value, {}), DefinitionError);
+}
+
 }  // namespace
