@@ -44,7 +44,6 @@ struct TGLFaceProperties {
   int Shininess = 0;  // 0 to 128
   TGLPolygonMode PolygonMode = pmFill;
   TColor4f Specular{0, 0, 0, 1};
-  friend bool operator==(const TGLFaceProperties&, const TGLFaceProperties&) = default;
 };
 
 class TGLMaterial {
