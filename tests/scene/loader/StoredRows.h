@@ -16,8 +16,17 @@
 
 #include "assets/Pictures.h"
 #include "scene/core/StoredProperty.h"
+#include "scene/graph/Camera.h"
+#include "scene/graph/LightSource.h"
 #include "scene/graph/Material.h"
 #include "scene/image/PictureData.h"
+#include "scene/objects/Cube.h"
+#include "scene/objects/Cylinder.h"
+#include "scene/objects/DummyCube.h"
+#include "scene/objects/SpaceText.h"
+#include "scene/objects/Sphere.h"
+#include "scene/objects/Sprite.h"
+#include "scene/objects/Tree.h"
 
 namespace stored_rows {
 
@@ -152,6 +161,27 @@ void ExpectKind(K& o, const std::vector<StoredRow>& rows) {
     ExpectStored(o, fresh, rows, B::Stored::kAll);
   else
     ExpectStored(o, fresh, rows, K::Stored::kAll, B::Stored::kAll);
+}
+
+// Calls f(typed) with the object as its own kind.
+template <class F>
+void AsItsKind(scene::TGLBaseSceneObject& o, F&& f) {
+  using namespace scene;
+  if (auto* k = dynamic_cast<TGLCylinder*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLCube*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLSprite*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLSpaceText*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLSphere*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLTree*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLDummyCube*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLLightSource*>(&o)) return f(*k);
+  if (auto* k = dynamic_cast<TGLCamera*>(&o)) return f(*k);
+  ADD_FAILURE() << o.Name() << " is of a kind the rows do not know";
+}
+
+// Every declared value of the object, by the declarations of its own kind and of those it builds on.
+inline void ExpectEveryStoredValue(scene::TGLBaseSceneObject& o, const std::vector<StoredRow>& rows) {
+  AsItsKind(o, [&](auto& k) { ExpectKind(k, rows); });
 }
 
 // The objects that have rows, in row order.

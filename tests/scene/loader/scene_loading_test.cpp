@@ -3,6 +3,7 @@
 // read on its own, and the rules that hold only while loading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -22,6 +23,8 @@
 #include "scene/objects/Cylinder.h"
 #include "scene/objects/DummyCube.h"
 #include "scene/objects/SpaceText.h"
+#include "scene/objects/Sphere.h"
+#include "scene/objects/Sprite.h"
 #include "scene/objects/Tree.h"
 #include "tests/scene/loader/StoredRows.h"
 #include "tests/support/PictureBytes.h"
@@ -216,67 +219,208 @@ TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
   EXPECT_EQ(SharedRandom()(), seededWith42());
 }
 
-TEST(SceneLoading, KindParametersAndSetsAreRead) {
-  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
-  object C: TGLCylinder
-    Parts = [cySides, cyTop]
-    Alignment = caBottom
-    Normals = nsFlat
-    NormalDirection = ndInside
-    Loops = 3
-  end
-  object B: TGLCube
-    Parts = []
-    CubeSize = (1, 2, 3)
-  end
-end)");
-  auto* c = dynamic_cast<TGLCylinder*>(scene->FindObject("C"));
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->Parts(), cySides | cyTop);
-  EXPECT_EQ(c->Alignment(), caBottom);
-  EXPECT_EQ(c->Normals(), nsFlat);
-  EXPECT_EQ(c->NormalDirection(), ndInside);
-  EXPECT_EQ(c->Loops(), 3);
-  auto* b = dynamic_cast<TGLCube*>(scene->FindObject("B"));
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->Parts(), 0u);
-  EXPECT_EQ(b->CubeDepth(), 3);
+// ---- every declared property ----
+
+// One stored line per declared property, each with a value other than the
+// default, and the row it must read as: a new declaration without a line here
+// fails the coverage check below.
+struct StoredLine {
+  const char* object;  // "name: class"
+  const char* line;
+  stored_rows::StoredRow row;
+};
+
+const std::vector<StoredLine>& EveryDeclaredProperty() {
+  using namespace stored_rows;
+  using B = TGLBaseSceneObject::Stored;
+  using D = TGLDummyCube::Stored;
+  using C = TGLCylinder::Stored;
+  using Cu = TGLCube::Stored;
+  using S = TGLSprite::Stored;
+  using X = TGLSpaceText::Stored;
+  using Sp = TGLSphere::Stored;
+  using L = TGLLightSource::Stored;
+  using Ca = TGLCamera::Stored;
+  using M = TGLMaterial::Stored;
+  using T = TGLTexture::Stored;
+  static const std::vector<StoredLine> lines = {
+      {"D: TGLDummyCube", "Position.Coordinates = (1, 2, 3, 0)", Row("D", B::Position, Point(1, 2, 3))},
+      {"D: TGLDummyCube", "Direction.Coordinates = (0, 0.6, 0.8)", Row("D", B::Direction, Dir(0, 0.6f, 0.8f))},
+      {"D: TGLDummyCube", "Up.Coordinates = (0, 0.8, -0.6, 0)", Row("D", B::Up, Dir(0, 0.8f, -0.6f))},
+      {"D: TGLDummyCube", "Scale.Coordinates = (2, 3, 4, 0)", Row("D", B::Scale, Dir(2, 3, 4))},
+      {"D: TGLDummyCube", "PitchAngle = 30", Row("D", B::PitchAngle, 30)},
+      {"D: TGLDummyCube", "TurnAngle = 370", Row("D", B::TurnAngle, 10)},
+      {"D: TGLDummyCube", "RollAngle = -190", Row("D", B::RollAngle, 170)},
+      {"D: TGLDummyCube", "Visible = False", Row("D", B::Visible, false)},
+      {"D: TGLDummyCube", "ShowAxes = True", Row("D", B::ShowAxes, true)},
+      {"D: TGLDummyCube", "ObjectsSorting = osRenderNearestFirst", Row("D", B::ObjectsSorting, osRenderNearestFirst)},
+      {"D: TGLDummyCube", "VisibilityCulling = vcHierarchical", Row("D", B::VisibilityCulling, vcHierarchical)},
+      {"D: TGLDummyCube", "CubeSize = 2", Row("D", D::CubeSize, 2)},
+      {"D: TGLDummyCube", "VisibleAtRunTime = True", Row("D", D::VisibleAtRunTime, true)},
+      {"D: TGLDummyCube", "Amalgamate = True", Row("D", D::Amalgamate, true)},
+      {"D: TGLDummyCube", "CamInvarianceMode = cimPosition", Row("D", D::CamInvarianceMode, cimPosition)},
+
+      {"C: TGLCylinder", "TopRadius = 1.5", Row("C", C::TopRadius, 1.5f)},
+      {"C: TGLCylinder", "BottomRadius = 2.5", Row("C", C::BottomRadius, 2.5f)},
+      {"C: TGLCylinder", "Height = 3", Row("C", C::Height, 3)},
+      {"C: TGLCylinder", "Slices = 7", Row("C", C::Slices, 7)},
+      {"C: TGLCylinder", "Stacks = 3", Row("C", C::Stacks, 3)},
+      {"C: TGLCylinder", "Loops = 2", Row("C", C::Loops, 2)},
+      {"C: TGLCylinder", "Parts = [cySides, cyTop]", Row("C", C::Parts, cySides | cyTop)},
+      {"C: TGLCylinder", "Alignment = caBottom", Row("C", C::Alignment, caBottom)},
+      {"C: TGLCylinder", "Normals = nsFlat", Row("C", C::Normals, nsFlat)},
+      {"C: TGLCylinder", "NormalDirection = ndInside", Row("C", C::NormalDirection, ndInside)},
+
+      {"C: TGLCylinder", "Material.BlendingMode = bmAdditive", Row("C", M::BlendingMode, bmAdditive)},
+      {"C: TGLCylinder", "Material.FaceCulling = fcNoCull", Row("C", M::FaceCulling, fcNoCull)},
+      {"C: TGLCylinder", "Material.MaterialOptions = [moIgnoreFog, moNoLighting]",
+       Row("C", M::MaterialOptions, TMaterialOptions((1u << moIgnoreFog) | (1u << moNoLighting)))},
+      // The faces are separate: each value lands on its own side.
+      {"C: TGLCylinder", "Material.FrontProperties.Ambient.Color = (0.1, 0.2, 0.3, 0.4)",
+       Row("C", M::FrontAmbient, {0.1f, 0.2f, 0.3f, 0.4f})},
+      {"C: TGLCylinder", "Material.FrontProperties.Diffuse.Color = (0.5, 0.6, 0.7, 0.8)",
+       Row("C", M::FrontDiffuse, {0.5f, 0.6f, 0.7f, 0.8f})},
+      {"C: TGLCylinder", "Material.FrontProperties.Emission.Color = (0, 0, 1, 1)",
+       Row("C", M::FrontEmission, {0, 0, 1, 1})},
+      {"C: TGLCylinder", "Material.FrontProperties.Specular.Color = (1, 0, 0, 1)",
+       Row("C", M::FrontSpecular, {1, 0, 0, 1})},
+      {"C: TGLCylinder", "Material.FrontProperties.Shininess = 64", Row("C", M::FrontShininess, 64)},
+      {"C: TGLCylinder", "Material.FrontProperties.PolygonMode = pmLines", Row("C", M::FrontPolygonMode, pmLines)},
+      {"C: TGLCylinder", "Material.BackProperties.Ambient.Color = (0.4, 0.3, 0.2, 0.1)",
+       Row("C", M::BackAmbient, {0.4f, 0.3f, 0.2f, 0.1f})},
+      {"C: TGLCylinder", "Material.BackProperties.Diffuse.Color = (0.7, 0.7, 0.7, 1)",
+       Row("C", M::BackDiffuse, {0.7f, 0.7f, 0.7f, 1})},
+      {"C: TGLCylinder", "Material.BackProperties.Emission.Color = (0, 1, 0, 1)",
+       Row("C", M::BackEmission, {0, 1, 0, 1})},
+      {"C: TGLCylinder", "Material.BackProperties.Specular.Color = (0, 0, 1, 1)",
+       Row("C", M::BackSpecular, {0, 0, 1, 1})},
+      {"C: TGLCylinder", "Material.BackProperties.Shininess = 128", Row("C", M::BackShininess, 128)},
+      {"C: TGLCylinder", "Material.BackProperties.PolygonMode = pmPoints", Row("C", M::BackPolygonMode, pmPoints)},
+      {"C: TGLCylinder", "Material.Texture.Image.Picture.Data = @FeltPanel",
+       Row("C", T::Image, PictureRecord{"FeltPanel", 354, 290})},
+      {"C: TGLCylinder", "Material.Texture.ImageAlpha = tiaOpaque", Row("C", T::ImageAlpha, tiaOpaque)},
+      {"C: TGLCylinder", "Material.Texture.ImageBrightness = 5", Row("C", T::ImageBrightness, 5)},
+      {"C: TGLCylinder", "Material.Texture.ImageGamma = 2.2", Row("C", T::ImageGamma, 2.2f)},
+      {"C: TGLCylinder", "Material.Texture.MagFilter = maNearest", Row("C", T::MagFilter, maNearest)},
+      {"C: TGLCylinder", "Material.Texture.MinFilter = miNearest", Row("C", T::MinFilter, miNearest)},
+      {"C: TGLCylinder", "Material.Texture.TextureMode = tmBlend", Row("C", T::TextureMode, tmBlend)},
+      {"C: TGLCylinder", "Material.Texture.TextureWrap = twVertical", Row("C", T::TextureWrap, twVertical)},
+      {"C: TGLCylinder", "Material.Texture.TextureFormat = tfRGB", Row("C", T::TextureFormat, tfRGB)},
+      {"C: TGLCylinder", "Material.Texture.Compression = tcNone", Row("C", T::Compression, tcNone)},
+      {"C: TGLCylinder", "Material.Texture.FilteringQuality = tfAnisotropic",
+       Row("C", T::FilteringQuality, tfAnisotropic)},
+      {"C: TGLCylinder", "Material.Texture.MappingMode = tmmSphere", Row("C", T::MappingMode, tmmSphere)},
+      {"C: TGLCylinder", "Material.Texture.EnvColor.Color = (0, 0.502, 1, 1)",
+       Row("C", T::EnvColor, {0, 0.502f, 1, 1})},
+      {"C: TGLCylinder", "Material.Texture.Disabled = False", Row("C", T::Disabled, false)},
+      {"C: TGLCylinder", "Material.Texture.NormalMapScale = 0.2", Row("C", T::NormalMapScale, 0.2f)},
+
+      // The whole size, and each side on its own.
+      {"B: TGLCube", "CubeSize = (1, 2, 3)", Row("B", Cu::CubeSize, Dir(1, 2, 3))},
+      {"B: TGLCube", "Parts = []", Row("B", Cu::Parts, 0u)},
+      {"B: TGLCube", "NormalDirection = ndInside", Row("B", Cu::NormalDirection, ndInside)},
+      {"B2: TGLCube", "CubeWidth = 4", Row("B2", Cu::CubeWidth, 4)},
+      {"B2: TGLCube", "CubeHeight = 5", Row("B2", Cu::CubeHeight, 5)},
+      {"B2: TGLCube", "CubeDepth = 6", Row("B2", Cu::CubeDepth, 6)},
+
+      {"S: TGLSprite", "Width = 3", Row("S", S::Width, 3)},
+      {"S: TGLSprite", "Height = 4", Row("S", S::Height, 4)},
+      {"S: TGLSprite", "Rotation = 30", Row("S", S::Rotation, 30)},
+      {"S: TGLSprite", "AlphaChannel = 0.5", Row("S", S::AlphaChannel, 0.5f)},
+      {"S: TGLSprite", "NoZWrite = True", Row("S", S::NoZWrite, true)},
+      {"S: TGLSprite", "MirrorU = True", Row("S", S::MirrorU, true)},
+      {"S: TGLSprite", "MirrorV = True", Row("S", S::MirrorV, true)},
+
+      {"X: TGLSpaceText", "Text = 'it''s'", Row("X", X::Text, "it's")},
+      {"X: TGLSpaceText", "Font.Name = 'Verdana'", Row("X", X::FontName, "Verdana")},
+      {"X: TGLSpaceText", "Font.Style = [fsBold, fsItalic]", Row("X", X::FontStyle, fsBold | fsItalic)},
+      {"X: TGLSpaceText", "Font.Charset = GREEK_CHARSET", {}},
+      {"X: TGLSpaceText", "Extrusion = 0.3", Row("X", X::Extrusion, 0.3f)},
+      {"X: TGLSpaceText", "AllowedDeviation = 0.01", Row("X", X::AllowedDeviation, 0.01f)},
+      {"X: TGLSpaceText", "CharacterRange = stcrNumbers", Row("X", X::CharacterRange, stcrNumbers)},
+      {"X: TGLSpaceText", "Adjust.Horz = haCenter", Row("X", X::AdjustHorz, haCenter)},
+      {"X: TGLSpaceText", "Adjust.Vert = vaTop", Row("X", X::AdjustVert, vaTop)},
+      {"X: TGLSpaceText", "AspectRatio = 2", Row("X", X::AspectRatio, 2)},
+      {"X: TGLSpaceText", "Oblique = 10", Row("X", X::Oblique, 10)},
+      {"X: TGLSpaceText", "TextHeight = 1.5", Row("X", X::TextHeight, 1.5f)},
+
+      {"Sp: TGLSphere", "Radius = 0.4", Row("Sp", Sp::Radius, 0.4f)},
+      {"Sp: TGLSphere", "Slices = 8", Row("Sp", Sp::Slices, 8)},
+      {"Sp: TGLSphere", "Stacks = 9", Row("Sp", Sp::Stacks, 9)},
+      {"Sp: TGLSphere", "Top = 100", Row("Sp", Sp::Top, 90)},
+      {"Sp: TGLSphere", "Bottom = -80", Row("Sp", Sp::Bottom, -80)},
+      {"Sp: TGLSphere", "Start = -10", Row("Sp", Sp::Start, 0)},
+      {"Sp: TGLSphere", "Stop = 350", Row("Sp", Sp::Stop, 350)},
+
+      {"Tr: TGLTree", "Seed = 42", Row("Tr", TGLTree::Stored::Seed, 42)},
+      {"Tr: TGLTree", "Depth = 5", {}},
+
+      {"L: TGLLightSource", "Ambient.Color = (1, 0.5, 0.25, 1)", Row("L", L::Ambient, {1, 0.5f, 0.25f, 1})},
+      {"L: TGLLightSource", "Diffuse.Color = (0, 1, 0, 1)", Row("L", L::Diffuse, {0, 1, 0, 1})},
+      {"L: TGLLightSource", "Specular.Color = (0.1, 0.2, 0.3, 0.4)", Row("L", L::Specular, {0.1f, 0.2f, 0.3f, 0.4f})},
+      {"L: TGLLightSource", "LightStyle = lsOmni", Row("L", L::LightStyle, lsOmni)},
+      {"L: TGLLightSource", "SpotCutOff = 30", Row("L", L::SpotCutOff, 30)},
+      {"L: TGLLightSource", "SpotDirection.Coordinates = (0, 5, 5, 0)", Row("L", L::SpotDirection, Dir(0, 5, 5))},
+      {"L: TGLLightSource", "SpotExponent = 2", Row("L", L::SpotExponent, 2)},
+      {"L: TGLLightSource", "ConstAttenuation = 0.5", Row("L", L::ConstAttenuation, 0.5f)},
+      {"L: TGLLightSource", "LinearAttenuation = 0.25", Row("L", L::LinearAttenuation, 0.25f)},
+      {"L: TGLLightSource", "QuadraticAttenuation = 0.125", Row("L", L::QuadraticAttenuation, 0.125f)},
+      {"L: TGLLightSource", "Shining = False", Row("L", L::Shining, false)},
+
+      {"Cam: TGLCamera", "FocalLength = 90", Row("Cam", Ca::FocalLength, 90)},
+      {"Cam: TGLCamera", "DepthOfView = 50", Row("Cam", Ca::DepthOfView, 50)},
+      {"Cam: TGLCamera", "NearPlaneBias = 2", Row("Cam", Ca::NearPlaneBias, 2)},
+      {"Cam: TGLCamera", "SceneScale = 3", Row("Cam", Ca::SceneScale, 3)},
+      {"Cam: TGLCamera", "TargetObject = D", Row("Cam", Ca::TargetObject, "D")},
+  };
+  return lines;
+}
+
+TEST(SceneLoading, EveryDeclaredPropertyIsReadAsStored) {
+  const auto& lines = EveryDeclaredProperty();
+  std::string text = "object GLScene1: TGLScene\n";
+  std::vector<std::string> objects;
+  for (const StoredLine& l : lines)
+    if (std::find(objects.begin(), objects.end(), l.object) == objects.end()) objects.push_back(l.object);
+  for (const std::string& object : objects) {
+    text += " object " + object + "\n";
+    for (const StoredLine& l : lines)
+      if (object == l.object) text += "  " + std::string(l.line) + "\n";
+    text += " end\n";
+  }
+  text += "end\n";
+  ReportedErrors errors;
+  const auto scene = scene_fixture::LoadSceneText(text);
+  EXPECT_TRUE(errors.messages.empty());
+
+  std::vector<stored_rows::StoredRow> rows;
+  for (const StoredLine& l : lines)
+    if (l.row.declaration) rows.push_back(l.row);
+  for (const std::string& object : objects) {
+    TGLBaseSceneObject* o = scene->FindObject(object.substr(0, object.find(':')));
+    ASSERT_NE(o, nullptr) << object;
+    stored_rows::ExpectEveryStoredValue(*o, rows);
+  }
+  // Loading linked the camera to its target by the stored name.
+  EXPECT_EQ(dynamic_cast<TGLCamera&>(*scene->FindObject("Cam")).TargetObject(), scene->FindObject("D"));
+
+  // Every declaration has its line: a new property comes with its row.
+  auto covered = [&](const auto& p) {
+    const bool found =
+        std::any_of(rows.begin(), rows.end(), [&](const stored_rows::StoredRow& r) { return r.declaration == &p; });
+    EXPECT_TRUE(found) << stored_rows::PathOf(p) << " has no line in EveryDeclaredProperty";
+  };
+  stored_rows::ForEachDeclared(covered, TGLBaseSceneObject::Stored::kAll, TGLDummyCube::Stored::kAll,
+                               TGLCylinder::Stored::kAll, TGLCube::Stored::kAll, TGLSprite::Stored::kAll,
+                               TGLSpaceText::Stored::kAll, TGLSphere::Stored::kAll, TGLTree::Stored::kAll,
+                               TGLLightSource::Stored::kAll, TGLCamera::Stored::kAll, TGLMaterial::Stored::kAll,
+                               TGLTexture::Stored::kAll);
 }
 
 // ---- lights ----
 
 DefNode LightNode(const std::string& body) {
   return ParseDefinition("object L: TGLLightSource\n" + body + "\nend\n");
-}
-
-TEST(LightProperties, StoredValuesAreTaken) {
-  const DefNode node = LightNode(
-      "  Ambient.Color = (1, 0.5, 0.25, 1)\n"
-      "  Diffuse.Color = (0, 1, 0, 1)\n"
-      "  Specular.Color = (0.1, 0.2, 0.3, 0.4)\n"
-      "  SpotCutOff = 30\n"
-      "  SpotDirection.Coordinates = (0, 5, 5, 0)\n"
-      "  SpotExponent = 2\n"
-      "  ConstAttenuation = 0.5\n"
-      "  LinearAttenuation = 0.25\n"
-      "  QuadraticAttenuation = 0.125\n"
-      "  Shining = False\n"
-      "  LightStyle = lsOmni\n"
-      "  Position.Coordinates = (-3, 2, 5, 1)");
-  TGLLightSource l("L");
-  for (const DefProperty& p : node.properties) EXPECT_TRUE(LoadProperty(l, p.path, p.value, {})) << p.path;
-  EXPECT_EQ(l.Ambient(), (TColor4f{1, 0.5f, 0.25f, 1}));
-  EXPECT_EQ(l.Diffuse(), (TColor4f{0, 1, 0, 1}));
-  EXPECT_EQ(l.Specular(), (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(l.SpotCutOff(), 30);
-  EXPECT_EQ(l.SpotDirection(), Dir(0, 5, 5));
-  EXPECT_EQ(l.SpotExponent(), 2);
-  EXPECT_EQ(l.ConstAttenuation(), 0.5f);
-  EXPECT_EQ(l.LinearAttenuation(), 0.25f);
-  EXPECT_EQ(l.QuadraticAttenuation(), 0.125f);
-  EXPECT_FALSE(l.Shining());
-  EXPECT_EQ(l.LightStyle(), lsOmni);
-  EXPECT_EQ(l.Position(), Point(-3, 2, 5));
 }
 
 TEST(LightProperties, ValuesOpenGLWouldRejectAreRefused) {
@@ -295,61 +439,6 @@ TEST(LightProperties, ValuesOpenGLWouldRejectAreRefused) {
 
 
 // ---- Materials ----
-
-TEST(MaterialProperties, EveryStoredPathReachesItsField) {
-  TGLMaterial m;
-  const auto none = scene::PictureResolver();
-  auto load = [&](const char* path, const DefValue& v) {
-    EXPECT_TRUE(scene::LoadMaterialProperty(m, path, v, none, "obj")) << path;
-  };
-  load("BlendingMode", Ident("bmAlphaTest50"));
-  load("FaceCulling", Ident("fcNoCull"));
-  load("MaterialOptions", Set({"moIgnoreFog", "moNoLighting"}));
-  load("FrontProperties.Ambient.Color", List({"0.1", "0.2", "0.3", "0.4"}));
-  load("FrontProperties.Diffuse.Color", List({"0.5", "0.6", "0.7", "0.8"}));
-  load("FrontProperties.Emission.Color", List({"0", "0", "1", "1"}));
-  load("FrontProperties.Specular.Color", List({"1", "0", "0", "1"}));
-  load("FrontProperties.Shininess", Number("64"));
-  load("FrontProperties.PolygonMode", Ident("pmLines"));
-  load("BackProperties.Diffuse.Color", List({"0.7", "0.7", "0.7", "1"}));
-  load("BackProperties.PolygonMode", Ident("pmPoints"));
-  load("Texture.TextureMode", Ident("tmBlend"));
-  load("Texture.Disabled", Ident("False"));
-  load("Texture.EnvColor.Color", List({"0", "0.502", "1", "1"}));
-  load("Texture.ImageBrightness", Number("5"));
-  load("Texture.NormalMapScale", Number("0.2"));
-  load("Texture.FilteringQuality", Ident("tfAnisotropic"));
-  load("Texture.MinFilter", Ident("miNearest"));
-  load("Texture.MagFilter", Ident("maNearest"));
-  load("Texture.TextureWrap", Ident("twVertical"));
-  load("Texture.ImageAlpha", Ident("tiaOpaque"));
-  load("Texture.ImageGamma", Number("2.2"));
-
-  EXPECT_EQ(m.BlendingMode(), scene::bmAlphaTest50);
-  EXPECT_EQ(m.FaceCulling(), scene::fcNoCull);
-  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moIgnoreFog));
-  EXPECT_TRUE(m.MaterialOptions().Contains(scene::moNoLighting));
-  EXPECT_EQ(m.FrontProperties().Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(m.FrontProperties().Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
-  EXPECT_EQ(m.FrontProperties().Emission, (TColor4f{0, 0, 1, 1}));
-  EXPECT_EQ(m.FrontProperties().Specular, (TColor4f{1, 0, 0, 1}));
-  EXPECT_EQ(m.FrontProperties().Shininess, 64);
-  EXPECT_EQ(m.FrontProperties().PolygonMode, scene::pmLines);
-  EXPECT_EQ(m.BackProperties().Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
-  EXPECT_EQ(m.BackProperties().PolygonMode, scene::pmPoints);
-  EXPECT_EQ(m.BackProperties().Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
-  EXPECT_EQ(m.Texture.TextureMode(), scene::tmBlend);
-  EXPECT_FALSE(m.Texture.Disabled());
-  EXPECT_EQ(m.Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
-  EXPECT_EQ(m.Texture.ImageBrightness(), 5.0f);
-  EXPECT_EQ(m.Texture.NormalMapScale(), 0.2f);
-  EXPECT_EQ(m.Texture.FilteringQuality(), scene::tfAnisotropic);
-  EXPECT_EQ(m.Texture.MinFilter(), scene::miNearest);
-  EXPECT_EQ(m.Texture.MagFilter(), scene::maNearest);
-  EXPECT_EQ(m.Texture.TextureWrap(), scene::twVertical);
-  EXPECT_EQ(m.Texture.ImageAlpha(), scene::tiaOpaque);
-  EXPECT_EQ(m.Texture.ImageGamma(), 2.2f);
-}
 
 TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
   TGLMaterial m;

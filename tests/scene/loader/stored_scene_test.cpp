@@ -132,21 +132,6 @@ const std::vector<StoredRow>& ProgramScene() {
   return rows;
 }
 
-// The declarations of the object's own kind and of those it builds on.
-void ExpectEveryStoredValue(TGLBaseSceneObject& o, const std::vector<StoredRow>& rows) {
-  using stored_rows::ExpectKind;
-  if (auto* k = dynamic_cast<TGLCylinder*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLCube*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLSprite*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLSpaceText*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLSphere*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLTree*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLDummyCube*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLLightSource*>(&o)) return ExpectKind(*k, rows);
-  if (auto* k = dynamic_cast<TGLCamera*>(&o)) return ExpectKind(*k, rows);
-  ADD_FAILURE() << o.Name() << " is of a kind the table does not know";
-}
-
 class StoredScene : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { scene_ = scene_fixture::LoadProgramScene().release(); }
@@ -171,7 +156,7 @@ TEST_F(StoredScene, EveryStoredValueOfEveryObject) {
     for (const auto& top : root->Children())
       top->ForEach([&](TGLBaseSceneObject& o) {
         seen.push_back(o.Name());
-        ExpectEveryStoredValue(o, rows);
+        stored_rows::ExpectEveryStoredValue(o, rows);
       });
   // Every row's object exists: a row for a renamed object would check nothing.
   for (const std::string& name : stored_rows::ObjectsOf(rows))
