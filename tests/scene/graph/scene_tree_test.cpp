@@ -5,17 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "scene/core/SharedRandom.h"
-#include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SceneObject.h"
-#include "scene/objects/Cube.h"
 #include "scene/objects/Cylinder.h"
-#include "scene/objects/DummyCube.h"
-#include "scene/objects/Sprite.h"
-#include "scene/objects/Tree.h"
-#include "tests/support/SceneFixture.h"
 
 using namespace scene;
 
