@@ -17,6 +17,7 @@
 #include "app/Unit1.h"
 #include "app/definition/WindowDefinition.h"
 #include "assets/Pictures.h"
+#include "scene/core/FontStyle.h"
 #include "scene/definition/PropertyValues.h"
 #include "scene/loader/SceneLoader.h"
 #include "scene/view/SceneBuffer.h"
@@ -87,7 +88,7 @@ bool ApplyFontProperty(FontSpec& f, const std::string& owner, const DefProperty&
   const DefValue& v = p.value;
   if (p.path == "Font.Name") f.name = v.text;
   else if (p.path == "Font.Height") f.height = v.AsInt();
-  else if (p.path == "Font.Style") f.bold = scene::SetValue(owner, p.path, v, scene::kFontStyles) & scene::fsBold;
+  else if (p.path == "Font.Style") f.bold = scene::NameSetBits(owner, p.path, v, scene::kFontStyles) & scene::fsBold;
   else if (p.path == "Font.Color") f.color = ColorValue(owner, p.path, v);
   else if (p.path == "Font.Charset") {
     // The character set only picks a code page; the toolkit's text is Unicode.
@@ -219,7 +220,7 @@ bool ReadPlacement(ControlLook& look, const std::string& owner, const DefPropert
   else if (p.path == "Top") look.design.moveTop(v.AsInt());
   else if (p.path == "Width") look.design.setWidth(v.AsInt());
   else if (p.path == "Height") look.design.setHeight(v.AsInt());
-  else if (p.path == "Anchors") look.anchors = scene::SetValue(owner, p.path, v, kAnchors);
+  else if (p.path == "Anchors") look.anchors = scene::NameSetBits(owner, p.path, v, kAnchors);
   else if (p.path == "TabOrder") look.tabOrder = v.AsInt();
   else
     return false;

@@ -29,9 +29,9 @@ E IdentValue(const std::string& owner, const std::string& path, const DefValue& 
   ThrowUnknownValue(owner, path, StoredText(value));
 }
 
-// A stored set such as [cySides, cyTop] as a bit mask.
+// A stored set of names such as [cySides, cyTop] as a bit mask.
 template <std::size_t N>
-unsigned SetValue(const std::string& owner, const std::string& path, const DefValue& value,
+unsigned NameSetBits(const std::string& owner, const std::string& path, const DefValue& value,
                   const std::pair<const char*, unsigned> (&names)[N]) {
   if (value.kind != DefValue::Kind::Set) throw DefinitionError(owner + "." + path + ": a set was expected");
   unsigned mask = 0;
@@ -46,11 +46,6 @@ unsigned SetValue(const std::string& owner, const std::string& path, const DefVa
   }
   return mask;
 }
-
-// The styles a stored font names, as the bits of Font.Style.
-enum TFontStyle : unsigned { fsBold = 1u, fsItalic = 2u, fsUnderline = 4u, fsStrikeOut = 8u };
-inline constexpr std::pair<const char*, unsigned> kFontStyles[] = {
-    {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
 
 // A named colour as red, green and blue bytes.
 struct ColorBytes {

@@ -1,5 +1,6 @@
 #pragma once
-// A scene object that is drawn with a material of its own.
+// A scene object that is drawn with a material of its own. A change of the
+// material or its texture asks the scene for a new frame through the object.
 #include <string>
 
 #include "scene/graph/Material.h"
@@ -14,9 +15,6 @@ class TGLCustomSceneObject : public TGLBaseSceneObject {
 
   TGLMaterial* Material() override { return &material_; }
   TGLMaterial& GetMaterial() { return material_; }
-
-  // "Material.<rest>" goes to the material; everything else to the base object.
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
 
  private:
   TGLMaterial material_;

@@ -1,113 +1,13 @@
 #include "scene/graph/Material.h"
 
-#include <string_view>
 #include <utility>
 
-#include "scene/core/ErrorReport.h"
-#include "scene/definition/Definition.h"
-#include "scene/definition/PropertyValues.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 
 namespace scene {
 
 namespace {
-
-// Errors name the object and the property as the definition stores it: "GLCylinder1.Material.Shininess".
-[[noreturn]] void BadValue(const std::string& owner, const std::string& path, const std::string& what) {
-  throw DefinitionError(owner + ".Material." + path + ": " + what);
-}
-
-TColor4f ColorOf(const DefValue& v, const std::string& owner, const std::string& path) {
-  const std::vector<float> f = v.AsFloats();
-  if (f.size() != 4) BadValue(owner, path, "expected four numbers (red, green, blue, alpha)");
-  return {f[0], f[1], f[2], f[3]};
-}
-
-constexpr std::pair<const char*, unsigned> kMaterialOptions[] = {
-    {"moIgnoreFog", 1u << moIgnoreFog},
-    {"moNoLighting", 1u << moNoLighting},
-};
-constexpr std::pair<const char*, TBlendingMode> kBlendingModes[] = {
-    {"bmOpaque", bmOpaque},
-    {"bmTransparency", bmTransparency},
-    {"bmAdditive", bmAdditive},
-    {"bmAlphaTest50", bmAlphaTest50},
-    {"bmAlphaTest100", bmAlphaTest100},
-    {"bmModulate", bmModulate},
-};
-constexpr std::pair<const char*, TGLFaceCulling> kFaceCullings[] = {
-    {"fcBufferDefault", fcBufferDefault},
-    {"fcCull", fcCull},
-    {"fcNoCull", fcNoCull},
-};
-constexpr std::pair<const char*, TGLPolygonMode> kPolygonModes[] = {
-    {"pmFill", pmFill},
-    {"pmLines", pmLines},
-    {"pmPoints", pmPoints},
-};
-constexpr std::pair<const char*, TGLTextureMode> kTextureModes[] = {
-    {"tmDecal", tmDecal},
-    {"tmModulate", tmModulate},
-    {"tmBlend", tmBlend},
-    {"tmReplace", tmReplace},
-};
-constexpr std::pair<const char*, TGLTextureFilteringQuality> kFilteringQualities[] = {
-    {"tfIsotropic", tfIsotropic},
-    {"tfAnisotropic", tfAnisotropic},
-};
-constexpr std::pair<const char*, TGLMinFilter> kMinFilters[] = {
-    {"miNearest", miNearest},
-    {"miLinear", miLinear},
-    {"miNearestMipmapNearest", miNearestMipmapNearest},
-    {"miLinearMipmapNearest", miLinearMipmapNearest},
-    {"miNearestMipmapLinear", miNearestMipmapLinear},
-    {"miLinearMipmapLinear", miLinearMipmapLinear},
-};
-constexpr std::pair<const char*, TGLMagFilter> kMagFilters[] = {
-    {"maNearest", maNearest},
-    {"maLinear", maLinear},
-};
-constexpr std::pair<const char*, TGLTextureWrap> kTextureWraps[] = {
-    {"twBoth", twBoth},
-    {"twNone", twNone},
-    {"twVertical", twVertical},
-    {"twHorizontal", twHorizontal},
-};
-constexpr std::pair<const char*, TGLTextureImageAlpha> kImageAlphas[] = {
-    {"tiaDefault", tiaDefault},
-    {"tiaAlphaFromIntensity", tiaAlphaFromIntensity},
-    {"tiaSuperBlackTransparent", tiaSuperBlackTransparent},
-    {"tiaLuminance", tiaLuminance},
-    {"tiaLuminanceSqrt", tiaLuminanceSqrt},
-    {"tiaOpaque", tiaOpaque},
-    {"tiaTopLeftPointColorTransparent", tiaTopLeftPointColorTransparent},
-    {"tiaInverseLuminance", tiaInverseLuminance},
-    {"tiaInverseLuminanceSqrt", tiaInverseLuminanceSqrt},
-};
-
-// "Ambient.Color", "Shininess", ... of one face.
-bool LoadFaceProperty(TGLFaceProperties& face, std::string_view rest, const DefValue& v, const std::string& owner,
-                      const std::string& path) {
-  if (rest == "Ambient.Color") {
-    face.Ambient = ColorOf(v, owner, path);
-  } else if (rest == "Diffuse.Color") {
-    face.Diffuse = ColorOf(v, owner, path);
-  } else if (rest == "Emission.Color") {
-    face.Emission = ColorOf(v, owner, path);
-  } else if (rest == "Specular.Color") {
-    face.Specular = ColorOf(v, owner, path);
-  } else if (rest == "Shininess") {
-    const int s = v.AsInt();
-    if (s < 0 || s > 128) BadValue(owner, path, "shininess must be 0 to 128");
-    face.Shininess = s;
-  } else if (rest == "PolygonMode") {
-    face.PolygonMode = IdentValue(owner, "Material." + path, v, kPolygonModes);
-  } else {
-    return false;
-  }
-  return true;
-}
 
 FaceMaterial ToFaceMaterial(const TGLFaceProperties& p) {
   FaceMaterial m;
@@ -133,21 +33,48 @@ GLenum GLPolygonMode(TGLPolygonMode m) {
 
 }  // namespace
 
-TGLMaterial::TGLMaterial() = default;
+TGLMaterial::TGLMaterial() {
+  // The texture's changes are the material's: they reach the owner alike.
+  Texture.SetOnChange([this] {
+    if (onChange_) onChange_();
+  });
+}
 TGLMaterial::~TGLMaterial() = default;
 
+void TGLMaterial::SetFrontProperties(const TGLFaceProperties& face) {
+  Write(*this, Stored::FrontAmbient, face.Ambient);
+  Write(*this, Stored::FrontDiffuse, face.Diffuse);
+  Write(*this, Stored::FrontEmission, face.Emission);
+  Write(*this, Stored::FrontSpecular, face.Specular);
+  Write(*this, Stored::FrontShininess, face.Shininess);
+  Write(*this, Stored::FrontPolygonMode, face.PolygonMode);
+}
+
+void TGLMaterial::SetBackProperties(const TGLFaceProperties& face) {
+  Write(*this, Stored::BackAmbient, face.Ambient);
+  Write(*this, Stored::BackDiffuse, face.Diffuse);
+  Write(*this, Stored::BackEmission, face.Emission);
+  Write(*this, Stored::BackSpecular, face.Specular);
+  Write(*this, Stored::BackShininess, face.Shininess);
+  Write(*this, Stored::BackPolygonMode, face.PolygonMode);
+}
+
+void TGLMaterial::SetBlendingMode(TBlendingMode v) { Write(*this, Stored::BlendingMode, v); }
+void TGLMaterial::SetMaterialOptions(TMaterialOptions v) { Write(*this, Stored::MaterialOptions, v); }
+void TGLMaterial::SetFaceCulling(TGLFaceCulling v) { Write(*this, Stored::FaceCulling, v); }
+
 bool TGLMaterial::IsBlended() const {
-  return BlendingMode == bmTransparency || BlendingMode == bmAdditive || BlendingMode == bmModulate;
+  return blendingMode_ == bmTransparency || blendingMode_ == bmAdditive || blendingMode_ == bmModulate;
 }
 
 bool TGLMaterial::CullsFaces(bool viewCulls) const {
-  return FaceCulling == fcCull || (FaceCulling == fcBufferDefault && viewCulls);
+  return faceCulling_ == fcCull || (faceCulling_ == fcBufferDefault && viewCulls);
 }
 
 bool TGLMaterial::HidesWhatLiesBehind(bool viewCulls) const {
   const bool backs = !CullsFaces(viewCulls);
-  if (FrontProperties.PolygonMode != pmFill || (backs && BackProperties.PolygonMode != pmFill)) return false;
-  switch (BlendingMode) {
+  if (front_.PolygonMode != pmFill || (backs && back_.PolygonMode != pmFill)) return false;
+  switch (blendingMode_) {
     case bmOpaque:
       return true;
     case bmTransparency: {
@@ -155,7 +82,7 @@ bool TGLMaterial::HidesWhatLiesBehind(bool viewCulls) const {
       // the diffuse alpha (also unlit, as the current colour); every picture
       // becomes texels of alpha 255, and only an intensity texture takes its
       // alpha from the colour.
-      const bool litOpaque = FrontProperties.Diffuse.a == 1 && (!backs || BackProperties.Diffuse.a == 1);
+      const bool litOpaque = front_.Diffuse.a == 1 && (!backs || back_.Diffuse.a == 1);
       const bool texelsOpaque = Texture.Disabled() || Texture.TextureFormat() != tfIntensity;
       return litOpaque && texelsOpaque;
     }
@@ -165,93 +92,31 @@ bool TGLMaterial::HidesWhatLiesBehind(bool viewCulls) const {
   }
 }
 
-bool TGLMaterial::LoadProperty(const std::string& subpath, const DefValue& value, const PictureResolver& pictures,
-                               const std::string& owner) {
-  const std::string_view p = subpath;
-  const std::string& path = subpath;
-  Texture.SetOwnerName(owner);
-  if (p == "BlendingMode") {
-    BlendingMode = IdentValue(owner, "Material." + path, value, kBlendingModes);
-  } else if (p == "FaceCulling") {
-    FaceCulling = IdentValue(owner, "Material." + path, value, kFaceCullings);
-  } else if (p == "MaterialOptions") {
-    const unsigned stored = SetValue(owner, "Material." + path, value, kMaterialOptions);
-    TMaterialOptions options;
-    for (const TMaterialOption o : {moIgnoreFog, moNoLighting})
-      if ((stored >> o) & 1u) options.Include(o);
-    MaterialOptions = options;
-  } else if (p.starts_with("FrontProperties.")) {
-    return LoadFaceProperty(FrontProperties, p.substr(16), value, owner, path);
-  } else if (p.starts_with("BackProperties.")) {
-    return LoadFaceProperty(BackProperties, p.substr(15), value, owner, path);
-  } else if (p == "Texture.Image.Picture.Data") {
-    if (value.kind != DefValue::Kind::Picture) BadValue(owner, path, "expected a picture reference");
-    const std::span<const unsigned char> record = pictures ? pictures(value.text) : std::span<const unsigned char>{};
-    if (record.empty()) {
-      // Drawn untextured; the rest of the scene is unaffected.
-      ReportError(owner + ": picture '" + value.text + "' is not part of this program");
-      Texture.SetImage(PictureData());
-      return true;
-    }
-    try {
-      Texture.SetImage(ReadPictureData(record, owner));
-    } catch (const PictureError& e) {
-      ReportError(e.what());
-      Texture.SetImage(PictureData());
-    }
-  } else if (p == "Texture.TextureMode") {
-    Texture.SetTextureMode(IdentValue(owner, "Material." + path, value, kTextureModes));
-  } else if (p == "Texture.Disabled") {
-    Texture.SetDisabled(value.AsBool());
-  } else if (p == "Texture.EnvColor.Color") {
-    Texture.SetEnvColor(ColorOf(value, owner, path));
-  } else if (p == "Texture.ImageBrightness") {
-    Texture.SetImageBrightness(value.AsFloat());
-  } else if (p == "Texture.ImageGamma") {
-    Texture.SetImageGamma(value.AsFloat());
-  } else if (p == "Texture.NormalMapScale") {
-    Texture.SetNormalMapScale(value.AsFloat());
-  } else if (p == "Texture.FilteringQuality") {
-    Texture.SetFilteringQuality(IdentValue(owner, "Material." + path, value, kFilteringQualities));
-  } else if (p == "Texture.MinFilter") {
-    Texture.SetMinFilter(IdentValue(owner, "Material." + path, value, kMinFilters));
-  } else if (p == "Texture.MagFilter") {
-    Texture.SetMagFilter(IdentValue(owner, "Material." + path, value, kMagFilters));
-  } else if (p == "Texture.TextureWrap") {
-    Texture.SetTextureWrap(IdentValue(owner, "Material." + path, value, kTextureWraps));
-  } else if (p == "Texture.ImageAlpha") {
-    Texture.SetImageAlpha(IdentValue(owner, "Material." + path, value, kImageAlphas));
-  } else {
-    return false;
-  }
-  return true;
-}
-
 void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
   RenderState& state = rc.state;
 
-  material.lightingOff_ = material.MaterialOptions.Contains(moNoLighting) && state.IsEnabled(GL_LIGHTING);
+  material.lightingOff_ = material.MaterialOptions().Contains(moNoLighting) && state.IsEnabled(GL_LIGHTING);
   if (material.lightingOff_) state.Disable(GL_LIGHTING);
 
   // Front faces: lit material values, or the diffuse colour as the current
   // colour when nothing is lit (colour material stays off).
   if (state.IsEnabled(GL_LIGHTING))
-    state.SetFaceMaterial(GL_FRONT, ToFaceMaterial(material.FrontProperties));
+    state.SetFaceMaterial(GL_FRONT, ToFaceMaterial(material.FrontProperties()));
   else
-    glColor4fv(material.FrontProperties.Diffuse.data());
-  state.SetPolygonMode(GL_FRONT, GLPolygonMode(material.FrontProperties.PolygonMode));
+    glColor4fv(material.FrontProperties().Diffuse.data());
+  state.SetPolygonMode(GL_FRONT, GLPolygonMode(material.FrontProperties().PolygonMode));
 
   // Culling; back faces get their values only when they can be seen.
   const bool cull = material.CullsFaces(rc.viewCulls);
   state.SetEnabled(GL_CULL_FACE, cull);
   if (!cull) {
-    state.SetFaceMaterial(GL_BACK, ToFaceMaterial(material.BackProperties));
-    state.SetPolygonMode(GL_BACK, GLPolygonMode(material.BackProperties.PolygonMode));
+    state.SetFaceMaterial(GL_BACK, ToFaceMaterial(material.BackProperties()));
+    state.SetPolygonMode(GL_BACK, GLPolygonMode(material.BackProperties().PolygonMode));
   }
 
   // Blending and the alpha test. Modes that blend keep the standing alpha
   // function (GL_GREATER 0), which drops fully transparent fragments.
-  switch (material.BlendingMode) {
+  switch (material.BlendingMode()) {
     case bmOpaque:
       state.Disable(GL_BLEND);
       state.Disable(GL_ALPHA_TEST);
@@ -283,7 +148,7 @@ void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
       break;
   }
 
-  material.fogOff_ = material.MaterialOptions.Contains(moIgnoreFog) && state.IsEnabled(GL_FOG);
+  material.fogOff_ = material.MaterialOptions().Contains(moIgnoreFog) && state.IsEnabled(GL_FOG);
   if (material.fogOff_) state.Disable(GL_FOG);
 
   material.Texture.Apply(state);
@@ -291,7 +156,7 @@ void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
 
 bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc) {
   RenderState& state = rc.state;
-  if (material.BlendingMode == bmAlphaTest50 || material.BlendingMode == bmAlphaTest100)
+  if (material.BlendingMode() == bmAlphaTest50 || material.BlendingMode() == bmAlphaTest100)
     state.SetAlphaFunc(GL_GREATER, 0);
   if (material.lightingOff_) state.Enable(GL_LIGHTING);
   if (material.fogOff_) state.Enable(GL_FOG);

@@ -43,10 +43,7 @@ void TGLScene::EndLoading() {
   cameraRoot_->ForEach(collect);
   // Stored positions may carry any w; a position is a point.
   for (TGLBaseSceneObject* o : all) {
-    if (o->position_.w != 1) {
-      o->position_.w = 1;
-      o->MarkTransformationChanged();
-    }
+    if (o->position_.w != 1) o->SetPositionCoord(3, 1);
   }
   for (TGLBaseSceneObject* o : all) o->Loaded();
 }

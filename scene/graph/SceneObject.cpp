@@ -7,8 +7,6 @@
 #include <utility>
 
 #include "scene/core/ParameterChange.h"
-#include "scene/definition/Definition.h"
-#include "scene/definition/PropertyValues.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/AxisLines.h"
 #include "scene/graph/Material.h"
@@ -18,8 +16,6 @@
 namespace scene {
 
 namespace {
-
-enum AngleAxis { kPitchAxis, kTurnAxis, kRollAxis };
 
 // Below this length a cross product counts as parallel vectors and the fallback axes take over.
 constexpr float kParallelEpsilon = 1e-5f;
@@ -47,24 +43,6 @@ TVector4f CrossWithFallback(const TVector4f& direction, const TVector4f& up) {
   }
   return v;
 }
-
-TVector4f StoredVector(const std::string& owner, const std::string& path, const DefValue& value) {
-  const std::vector<float> f = value.AsFloats();
-  if (f.size() != 3 && f.size() != 4)
-    throw DefinitionError(owner + "." + path + ": 3 or 4 numbers expected, got " + std::to_string(f.size()));
-  return {f[0], f[1], f[2], f.size() == 4 ? f[3] : 0.0f};
-}
-
-constexpr std::pair<const char*, TGLObjectsSorting> kSortings[] = {
-    {"osInherited", osInherited},
-    {"osNone", osNone},
-    {"osRenderFarthestFirst", osRenderFarthestFirst},
-    {"osRenderBlendedLast", osRenderBlendedLast},
-    {"osRenderNearestFirst", osRenderNearestFirst}};
-constexpr std::pair<const char*, TGLVisibilityCulling> kCullings[] = {{"vcInherited", vcInherited},
-                                                                       {"vcNone", vcNone},
-                                                                       {"vcObjectBased", vcObjectBased},
-                                                                       {"vcHierarchical", vcHierarchical}};
 
 struct SortedChild {
   float key;
@@ -186,26 +164,22 @@ void TGLBaseSceneObject::MarkTransformationChanged() {
 
 // ---- placement ----
 
-void TGLBaseSceneObject::SetPosition(const TVector4f& p) {
-  position_ = p;
-  MarkTransformationChanged();
-}
+void TGLBaseSceneObject::SetPosition(const TVector4f& p) { Write(*this, Stored::Position, p); }
 
 void TGLBaseSceneObject::SetPositionCoord(int index, float value) {
   if (index < 0 || index > 3) return;
-  position_[index] = value;
-  MarkTransformationChanged();
+  TVector4f p = position_;
+  p[index] = value;
+  Write(*this, Stored::Position, p);
 }
 
-void TGLBaseSceneObject::SetScale(const TVector4f& s) {
-  scale_ = s;
-  MarkTransformationChanged();
-}
+void TGLBaseSceneObject::SetScale(const TVector4f& s) { Write(*this, Stored::Scale, s); }
 
 void TGLBaseSceneObject::SetScaleCoord(int index, float value) {
   if (index < 0 || index > 3) return;
-  scale_[index] = value;
-  MarkTransformationChanged();
+  TVector4f s = scale_;
+  s[index] = value;
+  Write(*this, Stored::Scale, s);
 }
 
 void TGLBaseSceneObject::SetDirection(const TVector4f& d) {
@@ -233,13 +207,13 @@ void TGLBaseSceneObject::SetUp(const TVector4f& u) {
 
 // ---- angles ----
 
-void TGLBaseSceneObject::RotateAngle(float& stored, float value, int axisKind) {
-  if (value == stored) return;
+bool TGLBaseSceneObject::RotateAngle(float& stored, float value, OnChange axisKind) {
+  if (value == stored) return false;
   if (!IsLoading()) {
     TVector4f axis;
     switch (axisKind) {
-      case kPitchAxis: axis = Cross(direction_, up_); break;
-      case kTurnAxis: axis = up_; break;
+      case OnChange::Pitch: axis = Cross(direction_, up_); break;
+      case OnChange::Turn: axis = up_; break;
       default: axis = direction_; break;
     }
     const double len = std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
@@ -256,29 +230,19 @@ void TGLBaseSceneObject::RotateAngle(float& stored, float value, int axisKind) {
     }
   }
   stored = NormalizeAngle(value);
+  return true;
 }
 
-void TGLBaseSceneObject::SetPitchAngle(float v) { RotateAngle(pitch_, v, kPitchAxis); }
-void TGLBaseSceneObject::SetTurnAngle(float v) { RotateAngle(turn_, v, kTurnAxis); }
-void TGLBaseSceneObject::SetRollAngle(float v) { RotateAngle(roll_, v, kRollAxis); }
+void TGLBaseSceneObject::SetPitchAngle(float v) { Write(*this, Stored::PitchAngle, v); }
+void TGLBaseSceneObject::SetTurnAngle(float v) { Write(*this, Stored::TurnAngle, v); }
+void TGLBaseSceneObject::SetRollAngle(float v) { Write(*this, Stored::RollAngle, v); }
 
 // ---- settings ----
 
-void TGLBaseSceneObject::SetVisible(bool v) {
-  if (AssignIfChanged(visible_, v)) NotifyChange();
-}
-
-void TGLBaseSceneObject::SetShowAxes(bool v) {
-  if (AssignIfChanged(showAxes_, v)) NotifyChange();
-}
-
-void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting s) {
-  if (AssignIfChanged(sorting_, s)) NotifyChange();
-}
-
-void TGLBaseSceneObject::SetVisibilityCulling(TGLVisibilityCulling c) {
-  if (AssignIfChanged(culling_, c)) NotifyChange();
-}
+void TGLBaseSceneObject::SetVisible(bool v) { Write(*this, Stored::Visible, v); }
+void TGLBaseSceneObject::SetShowAxes(bool v) { Write(*this, Stored::ShowAxes, v); }
+void TGLBaseSceneObject::SetObjectsSorting(TGLObjectsSorting s) { Write(*this, Stored::ObjectsSorting, s); }
+void TGLBaseSceneObject::SetVisibilityCulling(TGLVisibilityCulling c) { Write(*this, Stored::VisibilityCulling, c); }
 
 void TGLBaseSceneObject::StructureChanged() {
   structureChanged_ = true;
@@ -489,45 +453,6 @@ void TGLBaseSceneObject::RenderWithModes(RenderContext& rc, TGLObjectsSorting so
 }
 
 // ---- loading ----
-
-bool TGLBaseSceneObject::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver&) {
-  // Stored vectors are taken exactly as stored: the definition already holds consistent
-  // orientations, and correcting them would move the loaded objects off their recorded place.
-  if (path == "Position.Coordinates") {
-    position_ = StoredVector(name_, path, value);
-  } else if (path == "Direction.Coordinates") {
-    direction_ = StoredVector(name_, path, value);
-  } else if (path == "Up.Coordinates") {
-    up_ = StoredVector(name_, path, value);
-  } else if (path == "Scale.Coordinates") {
-    scale_ = StoredVector(name_, path, value);
-  } else if (path == "PitchAngle") {
-    SetPitchAngle(value.AsFloat());
-    return true;
-  } else if (path == "TurnAngle") {
-    SetTurnAngle(value.AsFloat());
-    return true;
-  } else if (path == "RollAngle") {
-    SetRollAngle(value.AsFloat());
-    return true;
-  } else if (path == "Visible") {
-    SetVisible(value.AsBool());
-    return true;
-  } else if (path == "ShowAxes") {
-    SetShowAxes(value.AsBool());
-    return true;
-  } else if (path == "ObjectsSorting") {
-    SetObjectsSorting(IdentValue(name_, path, value, kSortings));
-    return true;
-  } else if (path == "VisibilityCulling") {
-    SetVisibilityCulling(IdentValue(name_, path, value, kCullings));
-    return true;
-  } else {
-    return false;
-  }
-  MarkTransformationChanged();
-  return true;
-}
 
 void TGLBaseSceneObject::Loaded() {}
 

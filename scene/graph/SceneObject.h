@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/core/StoredProperty.h"
 #include "scene/core/VectorTypes.h"
 
 namespace scene {
@@ -16,13 +17,9 @@ namespace scene {
 class TGLScene;
 class TGLMaterial;
 struct RenderContext;
-struct DefValue;
 
 enum TGLObjectsSorting { osInherited, osNone, osRenderFarthestFirst, osRenderBlendedLast, osRenderNearestFirst };
 enum TGLVisibilityCulling { vcInherited, vcNone, vcObjectBased, vcHierarchical };
-
-// Resolves a stored "@Name" picture reference to its picture record bytes.
-using PictureResolver = std::function<std::span<const unsigned char>(const std::string& name)>;
 
 // What a walk over the tree does after arriving at an object: go Into its
 // children, go on Past them, or Stop the whole walk.
@@ -128,21 +125,37 @@ class TGLBaseSceneObject {
   // current. The next draw records afresh.
   virtual void ReleaseGLResources() {}
 
-  // Applies one stored property of the window definition; returns false when unknown.
-  virtual bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures);
   // Called for every object once the whole definition is loaded.
   virtual void Loaded();
 
+  // The stored properties (StoredProperty.h), defined below the class.
+  struct Stored;
+
  protected:
+  friend struct StoredWrite;
   // Signals a scene change to the scene's views (nothing while loading or detached).
   void NotifyChange();
   bool IsLoading() const;
+  // Every write of a stored property ends here with its declared rule.
+  void AfterWrite(OnChange rule, bool changed) {
+    if (rule == OnChange::Transform)
+      MarkTransformationChanged();
+    else if (!changed)
+      return;
+    else if (rule == OnChange::Frame)
+      NotifyChange();
+    else if (rule == OnChange::Shape)
+      StructureChanged();
+  }
+  // The angle writes (OnChange::Pitch, Turn, Roll): the same value does
+  // nothing; otherwise Up and Direction turn about the axis (not while
+  // loading) and the normalised value is stored.
+  bool RotateAngle(float& stored, float value, OnChange axis);
 
  private:
   friend class TGLScene;
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
-  void RotateAngle(float& stored, float value, int axisKind);
   // The walks that draw: the colour pass and the depth-only pass.
   class RenderWalk;
   class CoverDepthWalk;
@@ -175,6 +188,43 @@ class TGLBaseSceneObject {
   bool transformationChanged_ = true;
   bool structureChanged_ = true;
   bool absoluteStale_ = true;
+};
+
+inline constexpr std::pair<const char*, TGLObjectsSorting> kObjectsSortings[] = {
+    {"osInherited", osInherited},
+    {"osNone", osNone},
+    {"osRenderFarthestFirst", osRenderFarthestFirst},
+    {"osRenderBlendedLast", osRenderBlendedLast},
+    {"osRenderNearestFirst", osRenderNearestFirst}};
+inline constexpr std::pair<const char*, TGLVisibilityCulling> kVisibilityCullings[] = {
+    {"vcInherited", vcInherited},
+    {"vcNone", vcNone},
+    {"vcObjectBased", vcObjectBased},
+    {"vcHierarchical", vcHierarchical}};
+
+// Placement, angles, visibility and the children's ordering settings. Stored
+// vectors are taken exactly as stored (the Transform rule stores every write):
+// the definition already holds consistent orientations, and correcting them
+// would move the loaded objects off their recorded place. SetDirection and
+// SetUp are the correcting writes for everything after loading.
+struct TGLBaseSceneObject::Stored {
+  using O = TGLBaseSceneObject;
+  static constexpr auto Position = Declare<OnChange::Transform>("Position.Coordinates", &O::position_, stored::Vector{});
+  static constexpr auto Direction =
+      Declare<OnChange::Transform>("Direction.Coordinates", &O::direction_, stored::Vector{});
+  static constexpr auto Up = Declare<OnChange::Transform>("Up.Coordinates", &O::up_, stored::Vector{});
+  static constexpr auto Scale = Declare<OnChange::Transform>("Scale.Coordinates", &O::scale_, stored::Vector{});
+  static constexpr auto PitchAngle = Declare<OnChange::Pitch>("PitchAngle", &O::pitch_, stored::Float{});
+  static constexpr auto TurnAngle = Declare<OnChange::Turn>("TurnAngle", &O::turn_, stored::Float{});
+  static constexpr auto RollAngle = Declare<OnChange::Roll>("RollAngle", &O::roll_, stored::Float{});
+  static constexpr auto Visible = Declare<OnChange::Frame>("Visible", &O::visible_, stored::Bool{});
+  static constexpr auto ShowAxes = Declare<OnChange::Frame>("ShowAxes", &O::showAxes_, stored::Bool{});
+  static constexpr auto ObjectsSorting =
+      Declare<OnChange::Frame>("ObjectsSorting", &O::sorting_, stored::Ident{kObjectsSortings});
+  static constexpr auto VisibilityCulling =
+      Declare<OnChange::Frame>("VisibilityCulling", &O::culling_, stored::Ident{kVisibilityCullings});
+  static constexpr std::tuple kAll{&Position,  &Direction, &Up,       &Scale,          &PitchAngle,       &TurnAngle,
+                                   &RollAngle, &Visible,   &ShowAxes, &ObjectsSorting, &VisibilityCulling};
 };
 
 // Normalises an angle in degrees to [-180, 180]: r = a - trunc(a * k) * 360 with

@@ -253,72 +253,21 @@ void TGLTexture::Changed(bool rebuild) {
   if (onChange_) onChange_();
 }
 
-// Any setter, even one that writes the current value, makes the texture
-// count as set up (made_), so the material takes charge of texturing.
-void TGLTexture::SetImage(PictureData picture) {
-  made_ = true;
-  image_ = std::move(picture);
-  Changed(true);
-}
-void TGLTexture::SetImageAlpha(TGLTextureImageAlpha v) {
-  made_ = true;
-  if (AssignIfChanged(imageAlpha_, v)) Changed(true);
-}
-void TGLTexture::SetImageBrightness(float v) {
-  if (!(v >= 0)) v = 0;  // negative and NaN alike
-  made_ = true;
-  if (AssignIfChanged(imageBrightness_, v)) Changed(true);
-}
-void TGLTexture::SetImageGamma(float v) {
-  if (!(v > 0) || std::isinf(v)) v = 1;
-  made_ = true;
-  if (AssignIfChanged(imageGamma_, v)) Changed(true);
-}
-void TGLTexture::SetMagFilter(TGLMagFilter v) {
-  made_ = true;
-  if (AssignIfChanged(magFilter_, v)) Changed(true);
-}
-void TGLTexture::SetMinFilter(TGLMinFilter v) {
-  made_ = true;
-  if (AssignIfChanged(minFilter_, v)) Changed(true);
-}
-void TGLTexture::SetTextureMode(TGLTextureMode v) {
-  made_ = true;
-  if (AssignIfChanged(textureMode_, v)) Changed(true);
-}
-void TGLTexture::SetTextureWrap(TGLTextureWrap v) {
-  made_ = true;
-  if (AssignIfChanged(textureWrap_, v)) Changed(true);
-}
-void TGLTexture::SetTextureFormat(TGLTextureFormat v) {
-  made_ = true;
-  if (AssignIfChanged(textureFormat_, v)) Changed(true);
-}
-void TGLTexture::SetCompression(TGLTextureCompression v) {
-  made_ = true;
-  if (AssignIfChanged(compression_, v)) Changed(true);
-}
-void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality v) {
-  made_ = true;
-  if (AssignIfChanged(filteringQuality_, v)) Changed(true);
-}
-void TGLTexture::SetMappingMode(TGLTextureMappingMode v) {
-  made_ = true;
-  if (AssignIfChanged(mappingMode_, v)) Changed(true);
-}
-void TGLTexture::SetEnvColor(const TColor4f& c) {
-  made_ = true;
-  if (AssignIfChanged(envColor_, c)) Changed(true);
-}
-void TGLTexture::SetDisabled(bool v) {
-  made_ = true;
-  if (AssignIfChanged(disabled_, v)) Changed(false);
-}
-void TGLTexture::SetNormalMapScale(float v) {
-  // Shapes the image only in the normal-map format.
-  made_ = true;
-  if (AssignIfChanged(normalMapScale_, v)) Changed(textureFormat_ == tfNormalMap);
-}
+void TGLTexture::SetImage(PictureData picture) { Write(*this, Stored::Image, std::move(picture)); }
+void TGLTexture::SetImageAlpha(TGLTextureImageAlpha v) { Write(*this, Stored::ImageAlpha, v); }
+void TGLTexture::SetImageBrightness(float v) { Write(*this, Stored::ImageBrightness, v); }
+void TGLTexture::SetImageGamma(float v) { Write(*this, Stored::ImageGamma, v); }
+void TGLTexture::SetMagFilter(TGLMagFilter v) { Write(*this, Stored::MagFilter, v); }
+void TGLTexture::SetMinFilter(TGLMinFilter v) { Write(*this, Stored::MinFilter, v); }
+void TGLTexture::SetTextureMode(TGLTextureMode v) { Write(*this, Stored::TextureMode, v); }
+void TGLTexture::SetTextureWrap(TGLTextureWrap v) { Write(*this, Stored::TextureWrap, v); }
+void TGLTexture::SetTextureFormat(TGLTextureFormat v) { Write(*this, Stored::TextureFormat, v); }
+void TGLTexture::SetCompression(TGLTextureCompression v) { Write(*this, Stored::Compression, v); }
+void TGLTexture::SetFilteringQuality(TGLTextureFilteringQuality v) { Write(*this, Stored::FilteringQuality, v); }
+void TGLTexture::SetMappingMode(TGLTextureMappingMode v) { Write(*this, Stored::MappingMode, v); }
+void TGLTexture::SetEnvColor(const TColor4f& c) { Write(*this, Stored::EnvColor, c); }
+void TGLTexture::SetDisabled(bool v) { Write(*this, Stored::Disabled, v); }
+void TGLTexture::SetNormalMapScale(float v) { Write(*this, Stored::NormalMapScale, v); }
 
 bool TGLTexture::NeedsBuild(const RenderState& state) const {
   return needsBuild_ || !handle_ || !handle_->name.LivesIn(state.ContextId());
@@ -330,7 +279,7 @@ GLuint TGLTexture::Handle() const {
 
 void TGLTexture::Apply(RenderState& state) {
   enabledByApply_ = false;
-  if (!made_) return;  // no texture settings: texturing is left as it is
+  if (!settingsWritten_) return;  // no texture settings: texturing is left as it is
   if (disabled_) {
     state.Disable(GL_TEXTURE_2D);
     return;

@@ -19,11 +19,13 @@
 // one texture), which saves their uploads and their texture memory.
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "scene/core/StoredProperty.h"
 #include "scene/core/VectorTypes.h"
 #include "scene/image/PictureData.h"
 
@@ -173,8 +175,17 @@ class TGLTexture {
 
   struct BuildKey;  // everything that shapes the OpenGL texture object
   struct Shared;    // one OpenGL texture, possibly used by several textures
+  struct Stored;    // the settings' declarations, below
 
  private:
+  friend struct StoredWrite;
+  // Any write, even of the current value, makes the texture count as set up
+  // (the material then takes charge of texturing); a change asks for a frame,
+  // one of a setting that shapes the texture for a rebuild too.
+  void AfterWrite(OnChange rule, bool changed) {
+    settingsWritten_ = true;
+    if (changed) Changed(rule == OnChange::Shape);
+  }
   void Changed(bool rebuild);
   BuildKey MakeBuildKey(const TextureCaps& caps) const;
   // Gives this texture a name of its own to build into: its current one when
@@ -203,9 +214,97 @@ class TGLTexture {
   std::function<void()> onChange_;
   std::string owner_;
   std::shared_ptr<Shared> handle_;
-  bool made_ = false;  // any setting written: the material takes charge of texturing
+  bool settingsWritten_ = false;  // any setting written: the material takes charge of texturing
   bool needsBuild_ = true;
   bool enabledByApply_ = false;
+};
+
+inline constexpr std::pair<const char*, TGLTextureMode> kTextureModes[] = {
+    {"tmDecal", tmDecal}, {"tmModulate", tmModulate}, {"tmBlend", tmBlend}, {"tmReplace", tmReplace}};
+inline constexpr std::pair<const char*, TGLTextureFilteringQuality> kFilteringQualities[] = {
+    {"tfIsotropic", tfIsotropic}, {"tfAnisotropic", tfAnisotropic}};
+inline constexpr std::pair<const char*, TGLMinFilter> kMinFilters[] = {
+    {"miNearest", miNearest},
+    {"miLinear", miLinear},
+    {"miNearestMipmapNearest", miNearestMipmapNearest},
+    {"miLinearMipmapNearest", miLinearMipmapNearest},
+    {"miNearestMipmapLinear", miNearestMipmapLinear},
+    {"miLinearMipmapLinear", miLinearMipmapLinear}};
+inline constexpr std::pair<const char*, TGLMagFilter> kMagFilters[] = {{"maNearest", maNearest},
+                                                                      {"maLinear", maLinear}};
+inline constexpr std::pair<const char*, TGLTextureWrap> kTextureWraps[] = {
+    {"twBoth", twBoth}, {"twNone", twNone}, {"twVertical", twVertical}, {"twHorizontal", twHorizontal}};
+inline constexpr std::pair<const char*, TGLTextureImageAlpha> kImageAlphas[] = {
+    {"tiaDefault", tiaDefault},
+    {"tiaAlphaFromIntensity", tiaAlphaFromIntensity},
+    {"tiaSuperBlackTransparent", tiaSuperBlackTransparent},
+    {"tiaLuminance", tiaLuminance},
+    {"tiaLuminanceSqrt", tiaLuminanceSqrt},
+    {"tiaOpaque", tiaOpaque},
+    {"tiaTopLeftPointColorTransparent", tiaTopLeftPointColorTransparent},
+    {"tiaInverseLuminance", tiaInverseLuminance},
+    {"tiaInverseLuminanceSqrt", tiaInverseLuminanceSqrt}};
+inline constexpr std::pair<const char*, TGLTextureFormat> kTextureFormats[] = {
+    {"tfDefault", tfDefault},         {"tfRGB", tfRGB},
+    {"tfRGBA", tfRGBA},               {"tfRGB16", tfRGB16},
+    {"tfRGBA16", tfRGBA16},           {"tfAlpha", tfAlpha},
+    {"tfLuminance", tfLuminance},     {"tfLuminanceAlpha", tfLuminanceAlpha},
+    {"tfIntensity", tfIntensity},     {"tfNormalMap", tfNormalMap},
+    {"tfRGBAFloat16", tfRGBAFloat16}, {"tfRGBAFloat32", tfRGBAFloat32}};
+inline constexpr std::pair<const char*, TGLTextureCompression> kTextureCompressions[] = {
+    {"tcDefault", tcDefault},       {"tcNone", tcNone},          {"tcStandard", tcStandard},
+    {"tcHighQuality", tcHighQuality}, {"tcHighSpeed", tcHighSpeed}};
+inline constexpr std::pair<const char*, TGLTextureMappingMode> kMappingModes[] = {
+    {"tmmUser", tmmUser},
+    {"tmmObjectLinear", tmmObjectLinear},
+    {"tmmEyeLinear", tmmEyeLinear},
+    {"tmmSphere", tmmSphere},
+    {"tmmCubeMapReflection", tmmCubeMapReflection},
+    {"tmmCubeMapNormal", tmmCubeMapNormal},
+    {"tmmCubeMapLight0", tmmCubeMapLight0},
+    {"tmmCubeMapCamera", tmmCubeMapCamera}};
+
+// The texture's settings, by their names after "Material.Texture.". Shape:
+// the OpenGL texture is rebuilt at the next draw; Frame: only a new frame.
+struct TGLTexture::Stored {
+  using T = TGLTexture;
+  static bool NotNegative(float& v) {
+    if (!(v >= 0)) v = 0;  // negative and NaN alike
+    return true;
+  }
+  static bool PositiveGamma(float& v) {
+    if (!(v > 0) || std::isinf(v)) v = 1;
+    return true;
+  }
+  static constexpr auto Image = Declare<OnChange::Shape>("Image.Picture.Data", &T::image_, stored::Picture{});
+  static constexpr auto ImageAlpha =
+      Declare<OnChange::Shape>("ImageAlpha", &T::imageAlpha_, stored::Ident{kImageAlphas});
+  static constexpr auto ImageBrightness =
+      Declare<OnChange::Shape>("ImageBrightness", &T::imageBrightness_, stored::Float{}, &NotNegative);
+  static constexpr auto ImageGamma =
+      Declare<OnChange::Shape>("ImageGamma", &T::imageGamma_, stored::Float{}, &PositiveGamma);
+  static constexpr auto MagFilter = Declare<OnChange::Shape>("MagFilter", &T::magFilter_, stored::Ident{kMagFilters});
+  static constexpr auto MinFilter = Declare<OnChange::Shape>("MinFilter", &T::minFilter_, stored::Ident{kMinFilters});
+  static constexpr auto TextureMode =
+      Declare<OnChange::Shape>("TextureMode", &T::textureMode_, stored::Ident{kTextureModes});
+  static constexpr auto TextureWrap =
+      Declare<OnChange::Shape>("TextureWrap", &T::textureWrap_, stored::Ident{kTextureWraps});
+  static constexpr auto TextureFormat =
+      Declare<OnChange::Shape>("TextureFormat", &T::textureFormat_, stored::Ident{kTextureFormats});
+  static constexpr auto Compression =
+      Declare<OnChange::Shape>("Compression", &T::compression_, stored::Ident{kTextureCompressions});
+  static constexpr auto FilteringQuality =
+      Declare<OnChange::Shape>("FilteringQuality", &T::filteringQuality_, stored::Ident{kFilteringQualities});
+  static constexpr auto MappingMode =
+      Declare<OnChange::Shape>("MappingMode", &T::mappingMode_, stored::Ident{kMappingModes});
+  static constexpr auto EnvColor = Declare<OnChange::Shape>("EnvColor.Color", &T::envColor_, stored::Color{});
+  static constexpr auto Disabled = Declare<OnChange::Frame>("Disabled", &T::disabled_, stored::Bool{});
+  // Shapes the image only in the normal-map format, where the build key holds it.
+  static constexpr auto NormalMapScale =
+      Declare<OnChange::Shape>("NormalMapScale", &T::normalMapScale_, stored::Float{});
+  static constexpr std::tuple kAll{&Image,       &ImageAlpha,  &ImageBrightness, &ImageGamma,       &MagFilter,
+                                   &MinFilter,   &TextureMode, &TextureWrap,     &TextureFormat,    &Compression,
+                                   &FilteringQuality, &MappingMode, &EnvColor,    &Disabled,         &NormalMapScale};
 };
 
 }  // namespace scene

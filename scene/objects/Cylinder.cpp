@@ -1,60 +1,23 @@
 #include "scene/objects/Cylinder.h"
 
-#include "scene/core/ParameterChange.h"
-
 #include <GL/glu.h>
 
-#include "scene/definition/Definition.h"
-#include "scene/definition/PropertyValues.h"
 #include "scene/graph/RenderContext.h"
 
 namespace scene {
 
-namespace {
-
-constexpr std::pair<const char*, TNormalDirection> kNormalDirections[] = {{"ndInside", ndInside},
-                                                                           {"ndOutside", ndOutside}};
-constexpr std::pair<const char*, TNormalSmoothing> kSmoothings[] = {
-    {"nsFlat", nsFlat}, {"nsSmooth", nsSmooth}, {"nsNone", nsNone}};
-constexpr std::pair<const char*, TCylinderAlignment> kAlignments[] = {
-    {"caCenter", caCenter}, {"caTop", caTop}, {"caBottom", caBottom}};
-constexpr std::pair<const char*, unsigned> kParts[] = {{"cySides", cySides}, {"cyBottom", cyBottom}, {"cyTop", cyTop}};
-
-}  // namespace
-
 TGLCylinder::TGLCylinder(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
-void TGLCylinder::SetTopRadius(float v) {
-  if (AssignIfChanged(topRadius_, v)) StructureChanged();
-}
-void TGLCylinder::SetBottomRadius(float v) {
-  if (AssignIfChanged(bottomRadius_, v)) StructureChanged();
-}
-void TGLCylinder::SetHeight(float v) {
-  if (AssignIfChanged(height_, v)) StructureChanged();
-}
-void TGLCylinder::SetSlices(int v) {
-  if (AssignIfChanged(slices_, v)) StructureChanged();
-}
-void TGLCylinder::SetStacks(int v) {
-  if (AssignIfChanged(stacks_, v)) StructureChanged();
-}
-void TGLCylinder::SetLoops(int v) {
-  if (v < 1) return;
-  if (AssignIfChanged(loops_, v)) StructureChanged();
-}
-void TGLCylinder::SetParts(TCylinderParts v) {
-  if (AssignIfChanged(parts_, v & kAllCylinderParts)) StructureChanged();
-}
-void TGLCylinder::SetAlignment(TCylinderAlignment v) {
-  if (AssignIfChanged(alignment_, v)) StructureChanged();
-}
-void TGLCylinder::SetNormals(TNormalSmoothing v) {
-  if (AssignIfChanged(normals_, v)) StructureChanged();
-}
-void TGLCylinder::SetNormalDirection(TNormalDirection v) {
-  if (AssignIfChanged(normalDirection_, v)) StructureChanged();
-}
+void TGLCylinder::SetTopRadius(float v) { Write(*this, Stored::TopRadius, v); }
+void TGLCylinder::SetBottomRadius(float v) { Write(*this, Stored::BottomRadius, v); }
+void TGLCylinder::SetHeight(float v) { Write(*this, Stored::Height, v); }
+void TGLCylinder::SetSlices(int v) { Write(*this, Stored::Slices, v); }
+void TGLCylinder::SetStacks(int v) { Write(*this, Stored::Stacks, v); }
+void TGLCylinder::SetLoops(int v) { Write(*this, Stored::Loops, v); }
+void TGLCylinder::SetParts(TCylinderParts v) { Write(*this, Stored::Parts, v); }
+void TGLCylinder::SetAlignment(TCylinderAlignment v) { Write(*this, Stored::Alignment, v); }
+void TGLCylinder::SetNormals(TNormalSmoothing v) { Write(*this, Stored::Normals, v); }
+void TGLCylinder::SetNormalDirection(TNormalDirection v) { Write(*this, Stored::NormalDirection, v); }
 
 void TGLCylinder::BuildShape() const {
   GLUquadric* q = gluNewQuadric();
@@ -94,33 +57,6 @@ void TGLCylinder::DrawShape(RenderContext& rc) {
     ClearStructureChanged();
   }
   list_.Call();
-}
-
-bool TGLCylinder::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
-  const std::string& n = Name();
-  if (path == "TopRadius")
-    SetTopRadius(value.AsFloat());
-  else if (path == "BottomRadius")
-    SetBottomRadius(value.AsFloat());
-  else if (path == "Height")
-    SetHeight(value.AsFloat());
-  else if (path == "Slices")
-    SetSlices(value.AsInt());
-  else if (path == "Stacks")
-    SetStacks(value.AsInt());
-  else if (path == "Loops")
-    SetLoops(value.AsInt());
-  else if (path == "Parts")
-    SetParts(SetValue(n, path, value, kParts));
-  else if (path == "Alignment")
-    SetAlignment(IdentValue(n, path, value, kAlignments));
-  else if (path == "Normals")
-    SetNormals(IdentValue(n, path, value, kSmoothings));
-  else if (path == "NormalDirection")
-    SetNormalDirection(IdentValue(n, path, value, kNormalDirections));
-  else
-    return TGLCustomSceneObject::LoadProperty(path, value, pictures);
-  return true;
 }
 
 }  // namespace scene

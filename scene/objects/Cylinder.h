@@ -35,13 +35,15 @@ class TGLCylinder : public TGLCustomSceneObject {
 
   // Replays the recorded quadrics, recording them first when there are none or a parameter changed.
   void DrawShape(RenderContext& rc) override;
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
   void ReleaseGLResources() override { list_.Release(); }
 
   // How many times the shape has been recorded (a rebuild costs a new recording).
   int ShapeRecordings() const { return list_.Recordings(); }
 
+  struct Stored;
+
  private:
+  friend struct StoredWrite;
   void BuildShape() const;
 
   float topRadius_ = 0.5f, bottomRadius_ = 0.5f, height_ = 1;
@@ -51,6 +53,30 @@ class TGLCylinder : public TGLCustomSceneObject {
   TNormalSmoothing normals_ = nsSmooth;
   TNormalDirection normalDirection_ = ndOutside;
   DisplayListCache list_;
+};
+
+struct TGLCylinder::Stored {
+  using C = TGLCylinder;
+  static bool AtLeastOne(int& v) { return v >= 1; }
+  static bool KnownParts(TCylinderParts& v) {
+    v &= kAllCylinderParts;
+    return true;
+  }
+  static constexpr auto TopRadius = Declare<OnChange::Shape>("TopRadius", &C::topRadius_, stored::Float{});
+  static constexpr auto BottomRadius = Declare<OnChange::Shape>("BottomRadius", &C::bottomRadius_, stored::Float{});
+  static constexpr auto Height = Declare<OnChange::Shape>("Height", &C::height_, stored::Float{});
+  static constexpr auto Slices = Declare<OnChange::Shape>("Slices", &C::slices_, stored::Int{});
+  static constexpr auto Stacks = Declare<OnChange::Shape>("Stacks", &C::stacks_, stored::Int{});
+  static constexpr auto Loops = Declare<OnChange::Shape>("Loops", &C::loops_, stored::Int{}, &AtLeastOne);
+  static constexpr auto Parts =
+      Declare<OnChange::Shape>("Parts", &C::parts_, stored::Set{kCylinderParts}, &KnownParts);
+  static constexpr auto Alignment =
+      Declare<OnChange::Shape>("Alignment", &C::alignment_, stored::Ident{kCylinderAlignments});
+  static constexpr auto Normals = Declare<OnChange::Shape>("Normals", &C::normals_, stored::Ident{kNormalSmoothings});
+  static constexpr auto NormalDirection =
+      Declare<OnChange::Shape>("NormalDirection", &C::normalDirection_, stored::Ident{kNormalDirections});
+  static constexpr std::tuple kAll{&TopRadius, &BottomRadius, &Height,    &Slices,  &Stacks,
+                                   &Loops,     &Parts,        &Alignment, &Normals, &NormalDirection};
 };
 
 }  // namespace scene

@@ -2,38 +2,17 @@
 
 #include <GL/gl.h>
 
-#include "scene/core/ParameterChange.h"
-#include "scene/definition/Definition.h"
-#include "scene/definition/PropertyValues.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 
 namespace scene {
 
-namespace {
-
-constexpr std::pair<const char*, TGLCameraInvarianceMode> kInvarianceModes[] = {
-    {"cimNone", cimNone}, {"cimPosition", cimPosition}, {"cimOrientation", cimOrientation}};
-
-}  // namespace
-
 TGLDummyCube::TGLDummyCube(std::string name) : TGLBaseSceneObject(std::move(name)) {}
 
-void TGLDummyCube::SetCubeSize(float v) {
-  if (AssignIfChanged(cubeSize_, v)) StructureChanged();
-}
-
-void TGLDummyCube::SetVisibleAtRunTime(bool v) {
-  if (AssignIfChanged(visibleAtRunTime_, v)) StructureChanged();
-}
-
-void TGLDummyCube::SetAmalgamate(bool v) {
-  if (AssignIfChanged(amalgamate_, v)) StructureChanged();
-}
-
-void TGLDummyCube::SetCamInvarianceMode(TGLCameraInvarianceMode v) {
-  if (AssignIfChanged(camInvarianceMode_, v)) StructureChanged();
-}
+void TGLDummyCube::SetCubeSize(float v) { Write(*this, Stored::CubeSize, v); }
+void TGLDummyCube::SetVisibleAtRunTime(bool v) { Write(*this, Stored::VisibleAtRunTime, v); }
+void TGLDummyCube::SetAmalgamate(bool v) { Write(*this, Stored::Amalgamate, v); }
+void TGLDummyCube::SetCamInvarianceMode(TGLCameraInvarianceMode v) { Write(*this, Stored::CamInvarianceMode, v); }
 
 TVector4f TGLDummyCube::Barycenter() {
   const auto& children = Children();
@@ -72,20 +51,6 @@ void TGLDummyCube::DrawShape(RenderContext& rc) {
   glEnd();
   rc.state.SetEnabled(GL_LIGHTING, lighting);
   rc.state.SetEnabled(GL_TEXTURE_2D, texturing);
-}
-
-bool TGLDummyCube::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
-  if (path == "CubeSize")
-    SetCubeSize(value.AsFloat());
-  else if (path == "VisibleAtRunTime")
-    SetVisibleAtRunTime(value.AsBool());
-  else if (path == "Amalgamate")
-    SetAmalgamate(value.AsBool());
-  else if (path == "CamInvarianceMode")
-    SetCamInvarianceMode(IdentValue(Name(), path, value, kInvarianceModes));
-  else
-    return TGLBaseSceneObject::LoadProperty(path, value, pictures);
-  return true;
 }
 
 }  // namespace scene

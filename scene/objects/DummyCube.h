@@ -24,13 +24,26 @@ class TGLDummyCube : public TGLBaseSceneObject {
   // The mean of the children's barycentres when it has children, else its own position.
   TVector4f Barycenter() override;
   void DrawShape(RenderContext& rc) override;
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
+
+  struct Stored;
 
  private:
+  friend struct StoredWrite;
   float cubeSize_ = 1;
   bool visibleAtRunTime_ = false;
   bool amalgamate_ = false;
   TGLCameraInvarianceMode camInvarianceMode_ = cimNone;
+};
+
+struct TGLDummyCube::Stored {
+  using D = TGLDummyCube;
+  static constexpr auto CubeSize = Declare<OnChange::Shape>("CubeSize", &D::cubeSize_, stored::Float{});
+  static constexpr auto VisibleAtRunTime =
+      Declare<OnChange::Shape>("VisibleAtRunTime", &D::visibleAtRunTime_, stored::Bool{});
+  static constexpr auto Amalgamate = Declare<OnChange::Shape>("Amalgamate", &D::amalgamate_, stored::Bool{});
+  static constexpr auto CamInvarianceMode =
+      Declare<OnChange::Shape>("CamInvarianceMode", &D::camInvarianceMode_, stored::Ident{kCamInvarianceModes});
+  static constexpr std::tuple kAll{&CubeSize, &VisibleAtRunTime, &Amalgamate, &CamInvarianceMode};
 };
 
 }  // namespace scene

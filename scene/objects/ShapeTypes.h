@@ -1,5 +1,6 @@
 #pragma once
-// Settings shared by the shape kinds.
+// Settings shared by the shape kinds, and the names the definition stores them by.
+#include <utility>
 
 namespace scene {
 
@@ -17,5 +18,16 @@ using TCubeParts = unsigned;
 constexpr TCubeParts kAllCubeParts = cpTop | cpBottom | cpFront | cpBack | cpLeft | cpRight;
 
 enum TGLCameraInvarianceMode { cimNone, cimPosition, cimOrientation };
+
+inline constexpr std::pair<const char*, TNormalDirection> kNormalDirections[] = {{"ndInside", ndInside},
+                                                                                  {"ndOutside", ndOutside}};
+inline constexpr std::pair<const char*, TNormalSmoothing> kNormalSmoothings[] = {
+    {"nsFlat", nsFlat}, {"nsSmooth", nsSmooth}, {"nsNone", nsNone}};
+inline constexpr std::pair<const char*, TCylinderAlignment> kCylinderAlignments[] = {
+    {"caCenter", caCenter}, {"caTop", caTop}, {"caBottom", caBottom}};
+inline constexpr std::pair<const char*, unsigned> kCylinderParts[] = {
+    {"cySides", cySides}, {"cyBottom", cyBottom}, {"cyTop", cyTop}};
+inline constexpr std::pair<const char*, TGLCameraInvarianceMode> kCamInvarianceModes[] = {
+    {"cimNone", cimNone}, {"cimPosition", cimPosition}, {"cimOrientation", cimOrientation}};
 
 }  // namespace scene

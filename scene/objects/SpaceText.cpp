@@ -1,27 +1,11 @@
 #include "scene/objects/SpaceText.h"
 
-#include "scene/core/ParameterChange.h"
-
 #include <stdexcept>
 
-#include "scene/definition/Definition.h"
-#include "scene/definition/PropertyValues.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 
 namespace scene {
-
-namespace {
-
-constexpr std::pair<const char*, TSpaceTextCharRange> kCharRanges[] = {
-    {"stcrAlphaNum", stcrAlphaNum}, {"stcrNumbers", stcrNumbers}, {"stcrAll", stcrAll}};
-constexpr std::pair<const char*, THorizontalAdjust> kHorizontal[] = {
-    {"haLeft", haLeft},         {"haCenter", haCenter},           {"haRight", haRight},
-    {"haAligned", haAligned},   {"haCentrically", haCentrically}, {"haFitIn", haFitIn}};
-constexpr std::pair<const char*, TVerticalAdjust> kVertical[] = {
-    {"vaTop", vaTop}, {"vaCenter", vaCenter}, {"vaBottom", vaBottom}, {"vaBaseLine", vaBaseLine}};
-
-}  // namespace
 
 TGLSpaceText::TGLSpaceText(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
@@ -33,44 +17,25 @@ void TGLSpaceText::ReleaseGLResources() {
   glyphsStale_ = false;
 }
 
-void TGLSpaceText::SetText(const std::string& bytes) {
-  // Same glyphs, new sequence: only the text's own recording is redone.
-  if (AssignIfChanged(text_, bytes)) StructureChanged();
-}
+void TGLSpaceText::SetText(const std::string& bytes) { Write(*this, Stored::Text, bytes); }
 
 void TGLSpaceText::SetFont(const TSpaceTextFont& font) {
-  if (AssignIfChanged(font_, font)) GlyphsChanged();
+  Write(*this, Stored::FontName, font.Name);
+  Write(*this, Stored::FontStyle, font.Style);
 }
 
-void TGLSpaceText::SetExtrusion(float v) {
-  if (!(v >= 0)) return;  // negative (or not a number): the text keeps its depth
-  if (AssignIfChanged(extrusion_, v)) GlyphsChanged();
-}
-
-void TGLSpaceText::SetAllowedDeviation(float v) {
-  if (!(v >= 0)) v = 0;
-  if (AssignIfChanged(allowedDeviation_, v)) GlyphsChanged();
-}
-
-void TGLSpaceText::SetCharacterRange(TSpaceTextCharRange v) {
-  if (AssignIfChanged(characterRange_, v)) GlyphsChanged();
-}
+void TGLSpaceText::SetExtrusion(float v) { Write(*this, Stored::Extrusion, v); }
+void TGLSpaceText::SetAllowedDeviation(float v) { Write(*this, Stored::AllowedDeviation, v); }
+void TGLSpaceText::SetCharacterRange(TSpaceTextCharRange v) { Write(*this, Stored::CharacterRange, v); }
 
 void TGLSpaceText::SetAdjust(const TTextAdjust& v) {
-  if (AssignIfChanged(adjust_, v)) StructureChanged();
+  Write(*this, Stored::AdjustHorz, v.Horz);
+  Write(*this, Stored::AdjustVert, v.Vert);
 }
 
-void TGLSpaceText::SetAspectRatio(float v) {
-  if (AssignIfChanged(aspectRatio_, v)) StructureChanged();
-}
-
-void TGLSpaceText::SetOblique(float v) {
-  if (AssignIfChanged(oblique_, v)) StructureChanged();
-}
-
-void TGLSpaceText::SetTextHeight(float v) {
-  if (AssignIfChanged(textHeight_, v)) StructureChanged();
-}
+void TGLSpaceText::SetAspectRatio(float v) { Write(*this, Stored::AspectRatio, v); }
+void TGLSpaceText::SetOblique(float v) { Write(*this, Stored::Oblique, v); }
+void TGLSpaceText::SetTextHeight(float v) { Write(*this, Stored::TextHeight, v); }
 
 void TGLSpaceText::GlyphsChanged() {
   // The set in use is let go at the next draw rather than here: its display
@@ -168,44 +133,6 @@ void TGLSpaceText::DrawShape(RenderContext& rc) {
     ClearStructureChanged();
   }
   list_.Call();
-}
-
-bool TGLSpaceText::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
-  const std::string& n = Name();
-  if (path == "Text") {
-    if (value.kind != DefValue::Kind::String) throw DefinitionError(n + ".Text: a string was expected");
-    SetText(value.text);
-  } else if (path == "Extrusion") {
-    SetExtrusion(value.AsFloat());
-  } else if (path == "AllowedDeviation") {
-    SetAllowedDeviation(value.AsFloat());
-  } else if (path == "CharacterRange") {
-    SetCharacterRange(IdentValue(n, path, value, kCharRanges));
-  } else if (path == "Font.Name") {
-    if (value.kind != DefValue::Kind::String) throw DefinitionError(n + ".Font.Name: a string was expected");
-    TSpaceTextFont f = font_;
-    f.Name = value.text;
-    SetFont(f);
-  } else if (path == "Font.Style") {
-    TSpaceTextFont f = font_;
-    f.Style = SetValue(n, path, value, kFontStyles);
-    SetFont(f);
-  } else if (path == "Font.Charset" || path == "Font.Color" || path == "Font.Height") {
-    // Stored with every font, but a 3D text is one em tall and coloured by its material.
-  } else if (path == "Adjust.Horz") {
-    SetAdjust({IdentValue(n, path, value, kHorizontal), adjust_.Vert});
-  } else if (path == "Adjust.Vert") {
-    SetAdjust({adjust_.Horz, IdentValue(n, path, value, kVertical)});
-  } else if (path == "AspectRatio") {
-    SetAspectRatio(value.AsFloat());
-  } else if (path == "Oblique") {
-    SetOblique(value.AsFloat());
-  } else if (path == "TextHeight") {
-    SetTextHeight(value.AsFloat());
-  } else {
-    return TGLCustomSceneObject::LoadProperty(path, value, pictures);
-  }
-  return true;
 }
 
 }  // namespace scene

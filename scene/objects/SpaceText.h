@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "scene/definition/PropertyValues.h"
+#include "scene/core/FontStyle.h"
 #include "scene/gl/DisplayListCache.h"
 #include "scene/graph/CustomSceneObject.h"
 #include "scene/text/GlyphSet.h"
@@ -69,7 +69,6 @@ class TGLSpaceText : public TGLCustomSceneObject {
   // parameter changed or the context is a new one. Throws std::runtime_error
   // when the glyphs cannot be built.
   void DrawShape(RenderContext& rc) override;
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
 
   // Gives back the display lists: the text's own is deleted now, so call it
   // while the context the text was drawn in is current; the glyph set's, with
@@ -77,7 +76,17 @@ class TGLSpaceText : public TGLCustomSceneObject {
   // builds everything again.
   void ReleaseGLResources() override;
 
+  struct Stored;
+
  private:
+  friend struct StoredWrite;
+  // Font, depth, deviation and range need another glyph set (OnChange::Glyphs).
+  void AfterWrite(OnChange rule, bool changed) {
+    if (rule != OnChange::Glyphs)
+      TGLCustomSceneObject::AfterWrite(rule, changed);
+    else if (changed)
+      GlyphsChanged();
+  }
   GlyphSetKey Key() const;
   void GlyphsChanged();
   void RecordText() const;
@@ -93,6 +102,49 @@ class TGLSpaceText : public TGLCustomSceneObject {
   std::shared_ptr<GlyphSet> glyphs_;
   bool glyphsStale_ = false;
   DisplayListCache list_;
+};
+
+inline constexpr std::pair<const char*, TSpaceTextCharRange> kCharacterRanges[] = {
+    {"stcrAlphaNum", stcrAlphaNum}, {"stcrNumbers", stcrNumbers}, {"stcrAll", stcrAll}};
+inline constexpr std::pair<const char*, THorizontalAdjust> kHorizontalAdjusts[] = {
+    {"haLeft", haLeft},       {"haCenter", haCenter},           {"haRight", haRight},
+    {"haAligned", haAligned}, {"haCentrically", haCentrically}, {"haFitIn", haFitIn}};
+inline constexpr std::pair<const char*, TVerticalAdjust> kVerticalAdjusts[] = {
+    {"vaTop", vaTop}, {"vaCenter", vaCenter}, {"vaBottom", vaBottom}, {"vaBaseLine", vaBaseLine}};
+
+struct TGLSpaceText::Stored {
+  using S = TGLSpaceText;
+  static bool NotNegative(float& v) { return v >= 0; }  // a negative depth (or NaN) is refused
+  static bool NegativeIsZero(float& v) {
+    if (!(v >= 0)) v = 0;
+    return true;
+  }
+  // Same glyphs, new sequence: only the text's own recording is redone.
+  static constexpr auto Text = Declare<OnChange::Shape>("Text", &S::text_, stored::String{});
+  static constexpr auto FontName =
+      Declare<OnChange::Glyphs>("Font.Name", Nested{&S::font_, &TSpaceTextFont::Name}, stored::String{});
+  static constexpr auto FontStyle =
+      Declare<OnChange::Glyphs>("Font.Style", Nested{&S::font_, &TSpaceTextFont::Style}, stored::Set{kFontStyles});
+  static constexpr auto Extrusion =
+      Declare<OnChange::Glyphs>("Extrusion", &S::extrusion_, stored::Float{}, &NotNegative);
+  static constexpr auto AllowedDeviation =
+      Declare<OnChange::Glyphs>("AllowedDeviation", &S::allowedDeviation_, stored::Float{}, &NegativeIsZero);
+  static constexpr auto CharacterRange =
+      Declare<OnChange::Glyphs>("CharacterRange", &S::characterRange_, stored::Ident{kCharacterRanges});
+  static constexpr auto AdjustHorz =
+      Declare<OnChange::Shape>("Adjust.Horz", Nested{&S::adjust_, &TTextAdjust::Horz}, stored::Ident{kHorizontalAdjusts});
+  static constexpr auto AdjustVert =
+      Declare<OnChange::Shape>("Adjust.Vert", Nested{&S::adjust_, &TTextAdjust::Vert}, stored::Ident{kVerticalAdjusts});
+  static constexpr auto AspectRatio = Declare<OnChange::Shape>("AspectRatio", &S::aspectRatio_, stored::Float{});
+  static constexpr auto Oblique = Declare<OnChange::Shape>("Oblique", &S::oblique_, stored::Float{});
+  static constexpr auto TextHeight = Declare<OnChange::Shape>("TextHeight", &S::textHeight_, stored::Float{});
+  static constexpr std::tuple kAll{&Text,           &FontName,   &FontStyle,  &Extrusion,   &AllowedDeviation,
+                                   &CharacterRange, &AdjustHorz, &AdjustVert, &AspectRatio, &Oblique,
+                                   &TextHeight};
+  // Stored with every font, but a 3D text is one em tall and coloured by its material.
+  static constexpr std::tuple kChecked{CheckedOnly{"Font.Charset", stored::Any{}},
+                                       CheckedOnly{"Font.Color", stored::Any{}},
+                                       CheckedOnly{"Font.Height", stored::Any{}}};
 };
 
 }  // namespace scene

@@ -29,14 +29,36 @@ class TGLSphere : public TGLCustomSceneObject {
 
   // A whole GLU sphere, recorded once per structure change; the limits are not cut out.
   void DrawShape(RenderContext& rc) override;
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
   void ReleaseGLResources() override { list_.Release(); }
 
+  struct Stored;
+
  private:
+  friend struct StoredWrite;
   float radius_ = 0.5f;
   int slices_ = 16, stacks_ = 16;
   float top_ = 90, bottom_ = -90, start_ = 0, stop_ = 360;
   DisplayListCache list_;
+};
+
+struct TGLSphere::Stored {
+  using S = TGLSphere;
+  static bool Latitude(float& v) {
+    v = v < -90 ? -90 : v > 90 ? 90 : v;
+    return true;
+  }
+  static bool Longitude(float& v) {
+    v = v < 0 ? 0 : v > 360 ? 360 : v;
+    return true;
+  }
+  static constexpr auto Radius = Declare<OnChange::Shape>("Radius", &S::radius_, stored::Float{});
+  static constexpr auto Slices = Declare<OnChange::Shape>("Slices", &S::slices_, stored::Int{});
+  static constexpr auto Stacks = Declare<OnChange::Shape>("Stacks", &S::stacks_, stored::Int{});
+  static constexpr auto Top = Declare<OnChange::Shape>("Top", &S::top_, stored::Float{}, &Latitude);
+  static constexpr auto Bottom = Declare<OnChange::Shape>("Bottom", &S::bottom_, stored::Float{}, &Latitude);
+  static constexpr auto Start = Declare<OnChange::Shape>("Start", &S::start_, stored::Float{}, &Longitude);
+  static constexpr auto Stop = Declare<OnChange::Shape>("Stop", &S::stop_, stored::Float{}, &Longitude);
+  static constexpr std::tuple kAll{&Radius, &Slices, &Stacks, &Top, &Bottom, &Start, &Stop};
 };
 
 }  // namespace scene

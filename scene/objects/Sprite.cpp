@@ -1,13 +1,10 @@
 #include "scene/objects/Sprite.h"
 
-#include "scene/core/ParameterChange.h"
-
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "scene/definition/Definition.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 
@@ -26,32 +23,18 @@ void ScaleTo(float v[3], float length) {
 
 TGLSprite::TGLSprite(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
-void TGLSprite::SetWidth(float v) {
-  if (AssignIfChanged(width_, v)) StructureChanged();
-}
-void TGLSprite::SetHeight(float v) {
-  if (AssignIfChanged(height_, v)) StructureChanged();
-}
-void TGLSprite::SetRotation(float v) {
-  if (AssignIfChanged(rotation_, v)) StructureChanged();
-}
-void TGLSprite::SetAlphaChannel(float v) {
-  if (AssignIfChanged(alphaChannel_, std::clamp(v, 0.0f, 1.0f))) StructureChanged();
-}
-void TGLSprite::SetNoZWrite(bool v) {
-  if (AssignIfChanged(noZWrite_, v)) StructureChanged();
-}
-void TGLSprite::SetMirrorU(bool v) {
-  if (AssignIfChanged(mirrorU_, v)) StructureChanged();
-}
-void TGLSprite::SetMirrorV(bool v) {
-  if (AssignIfChanged(mirrorV_, v)) StructureChanged();
-}
+void TGLSprite::SetWidth(float v) { Write(*this, Stored::Width, v); }
+void TGLSprite::SetHeight(float v) { Write(*this, Stored::Height, v); }
+void TGLSprite::SetRotation(float v) { Write(*this, Stored::Rotation, v); }
+void TGLSprite::SetAlphaChannel(float v) { Write(*this, Stored::AlphaChannel, v); }
+void TGLSprite::SetNoZWrite(bool v) { Write(*this, Stored::NoZWrite, v); }
+void TGLSprite::SetMirrorU(bool v) { Write(*this, Stored::MirrorU, v); }
+void TGLSprite::SetMirrorV(bool v) { Write(*this, Stored::MirrorV, v); }
 
 void TGLSprite::DrawShape(RenderContext& rc) {
   if (alphaChannel_ != 1) {
     // The sprite fades through its front diffuse alpha, on top of what its material applied.
-    const TGLFaceProperties& front = GetMaterial().FrontProperties;
+    const TGLFaceProperties& front = GetMaterial().FrontProperties();
     FaceMaterial m{front.Ambient, front.Diffuse, front.Specular, front.Emission, front.Shininess};
     m.diffuse.a = alphaChannel_;
     rc.state.SetFaceMaterial(GL_FRONT, m);
@@ -96,26 +79,6 @@ void TGLSprite::DrawShape(RenderContext& rc) {
 void TGLSprite::DrawDepthShape(RenderContext& rc) {
   if (noZWrite_ || (alphaChannel_ != 1 && GetMaterial().IsBlended())) return;
   DrawShape(rc);
-}
-
-bool TGLSprite::LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) {
-  if (path == "Width")
-    SetWidth(value.AsFloat());
-  else if (path == "Height")
-    SetHeight(value.AsFloat());
-  else if (path == "Rotation")
-    SetRotation(value.AsFloat());
-  else if (path == "AlphaChannel")
-    SetAlphaChannel(value.AsFloat());
-  else if (path == "NoZWrite")
-    SetNoZWrite(value.AsBool());
-  else if (path == "MirrorU")
-    SetMirrorU(value.AsBool());
-  else if (path == "MirrorV")
-    SetMirrorV(value.AsBool());
-  else
-    return TGLCustomSceneObject::LoadProperty(path, value, pictures);
-  return true;
 }
 
 }  // namespace scene

@@ -29,11 +29,30 @@ class TGLSprite : public TGLCustomSceneObject {
   void DrawShape(RenderContext& rc) override;
   // Nothing when the quad writes no depth, or fades below alpha 1 while blended.
   void DrawDepthShape(RenderContext& rc) override;
-  bool LoadProperty(const std::string& path, const DefValue& value, const PictureResolver& pictures) override;
+
+  struct Stored;
 
  private:
+  friend struct StoredWrite;
   float width_ = 1, height_ = 1, rotation_ = 0, alphaChannel_ = 1;
   bool noZWrite_ = false, mirrorU_ = false, mirrorV_ = false;
+};
+
+struct TGLSprite::Stored {
+  using S = TGLSprite;
+  static bool UnitRange(float& v) {
+    v = v < 0 ? 0 : v > 1 ? 1 : v;
+    return true;
+  }
+  static constexpr auto Width = Declare<OnChange::Shape>("Width", &S::width_, stored::Float{});
+  static constexpr auto Height = Declare<OnChange::Shape>("Height", &S::height_, stored::Float{});
+  static constexpr auto Rotation = Declare<OnChange::Shape>("Rotation", &S::rotation_, stored::Float{});
+  static constexpr auto AlphaChannel =
+      Declare<OnChange::Shape>("AlphaChannel", &S::alphaChannel_, stored::Float{}, &UnitRange);
+  static constexpr auto NoZWrite = Declare<OnChange::Shape>("NoZWrite", &S::noZWrite_, stored::Bool{});
+  static constexpr auto MirrorU = Declare<OnChange::Shape>("MirrorU", &S::mirrorU_, stored::Bool{});
+  static constexpr auto MirrorV = Declare<OnChange::Shape>("MirrorV", &S::mirrorV_, stored::Bool{});
+  static constexpr std::tuple kAll{&Width, &Height, &Rotation, &AlphaChannel, &NoZWrite, &MirrorU, &MirrorV};
 };
 
 }  // namespace scene

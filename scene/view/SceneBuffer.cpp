@@ -473,20 +473,20 @@ void TGLSceneBuffer::SetupLights(TGLScene* scene) {
     glLoadMatrixf(view);
     if (TGLBaseSceneObject* parent = light->Parent()) glMultMatrixf(parent->AbsoluteMatrix().data());
     TVector4f pos = light->Position();
-    pos.w = light->LightStyle == lsParallel ? 0.0f : 1.0f;
+    pos.w = light->LightStyle() == lsParallel ? 0.0f : 1.0f;
     glLightfv(gl, GL_POSITION, &pos.x);
-    glLightfv(gl, GL_AMBIENT, light->Ambient.data());
-    glLightfv(gl, GL_DIFFUSE, light->Diffuse.data());
-    glLightfv(gl, GL_SPECULAR, light->Specular.data());
-    if (light->LightStyle == lsSpot && light->SpotCutOff != 180) {
-      glLightfv(gl, GL_SPOT_DIRECTION, &light->SpotDirection.x);
-      glLightf(gl, GL_SPOT_EXPONENT, light->SpotExponent);
+    glLightfv(gl, GL_AMBIENT, light->Ambient().data());
+    glLightfv(gl, GL_DIFFUSE, light->Diffuse().data());
+    glLightfv(gl, GL_SPECULAR, light->Specular().data());
+    if (light->LightStyle() == lsSpot && light->SpotCutOff() != 180) {
+      glLightfv(gl, GL_SPOT_DIRECTION, &light->SpotDirection().x);
+      glLightf(gl, GL_SPOT_EXPONENT, light->SpotExponent());
     }
     // Only a spot light has a cone; the others shine all round.
-    glLightf(gl, GL_SPOT_CUTOFF, light->LightStyle == lsSpot ? light->SpotCutOff : 180.0f);
-    glLightf(gl, GL_CONSTANT_ATTENUATION, light->ConstAttenuation);
-    glLightf(gl, GL_LINEAR_ATTENUATION, light->LinearAttenuation);
-    glLightf(gl, GL_QUADRATIC_ATTENUATION, light->QuadraticAttenuation);
+    glLightf(gl, GL_SPOT_CUTOFF, light->LightStyle() == lsSpot ? light->SpotCutOff() : 180.0f);
+    glLightf(gl, GL_CONSTANT_ATTENUATION, light->ConstAttenuation());
+    glLightf(gl, GL_LINEAR_ATTENUATION, light->LinearAttenuation());
+    glLightf(gl, GL_QUADRATIC_ATTENUATION, light->QuadraticAttenuation());
   }
   glLoadMatrixf(view);
   for (int i = n; i < maxLights_; ++i) state_.Disable(GL_LIGHT0 + i);

@@ -45,11 +45,14 @@ TEST(CoverDepth, OnlyMaterialsWhoseEveryFragmentReplacesTheColourHideWhatLiesBeh
   };
   for (const auto& c : cases) {
     TGLMaterial m;
-    m.BlendingMode = c.blending;
-    m.FrontProperties.Diffuse.a = c.frontAlpha;
-    m.BackProperties.Diffuse.a = c.backAlpha;
-    m.FaceCulling = c.culling;
-    m.FrontProperties.PolygonMode = c.frontMode;
+    m.SetBlendingMode(c.blending);
+    TGLFaceProperties front = m.FrontProperties(), back = m.BackProperties();
+    front.Diffuse.a = c.frontAlpha;
+    back.Diffuse.a = c.backAlpha;
+    m.SetFrontProperties(front);
+    m.SetBackProperties(back);
+    m.SetFaceCulling(c.culling);
+    scene::Write(m, scene::TGLMaterial::Stored::FrontPolygonMode, c.frontMode);
     if (c.intensityTexture) {
       m.Texture.SetDisabled(false);
       m.Texture.SetTextureFormat(tfIntensity);
@@ -70,8 +73,8 @@ class CoverDepthPicture : public ::testing::Test {
     box->SetCubeHeight(size);
     box->SetCubeDepth(0.2f);
     box->SetPosition(Point(0, 0, z));
-    box->GetMaterial().FrontProperties.Diffuse = colour;
-    box->GetMaterial().BlendingMode = blending;
+    scene::Write(box->GetMaterial(), scene::TGLMaterial::Stored::FrontDiffuse, colour);
+    box->GetMaterial().SetBlendingMode(blending);
     return static_cast<TGLCube*>(scene_.ObjectRoot()->AddChild(std::move(box)));
   }
 
@@ -118,8 +121,8 @@ TEST_F(CoverDepthPicture, BlendedFrontBoxShowsWhatBlendingInOrderGives) {
   TGLCube* front = AddBox("front", 1, 2, {0, 0, 1, 1}, bmTransparency);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    front->GetMaterial().BlendingMode = c.blending;
-    front->GetMaterial().FrontProperties.Diffuse = {0, 0, 1, c.alpha};
+    front->GetMaterial().SetBlendingMode(c.blending);
+    scene::Write(front->GetMaterial(), scene::TGLMaterial::Stored::FrontDiffuse, {0, 0, 1, c.alpha});
     std::uint8_t px[4];
     Frame(px);
     EXPECT_NEAR(px[0], c.red, 1);

@@ -56,7 +56,7 @@ TGLBaseSceneObject* AddAt(TGLBaseSceneObject* parent, std::unique_ptr<TGLBaseSce
 
 std::unique_ptr<TGLCustomSceneObject> Shape(const std::string& name, bool blended) {
   auto o = std::make_unique<TGLCustomSceneObject>(name);
-  if (blended) o->GetMaterial().BlendingMode = bmTransparency;
+  if (blended) o->GetMaterial().SetBlendingMode(bmTransparency);
   return o;
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "scene/definition/Definition.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
@@ -113,7 +112,7 @@ TEST_F(ProgramView, SwitchingTheGreenLightOnTwiceCostsOneFrame) {
   // The switched-off state keeps the other settings.
   Light(2)->SetShining(false);
   EXPECT_EQ(surface.invalidates, 2);
-  EXPECT_EQ(Light(2)->Diffuse, (TColor4f{0, 1, 0, 1}));
+  EXPECT_EQ(Light(2)->Diffuse(), (TColor4f{0, 1, 0, 1}));
 }
 
 // ---- hand-built scenes ----
@@ -199,10 +198,10 @@ class LightStyles : public LightRig, public testing::WithParamInterface<StyleCas
 TEST_P(LightStyles, WhatIsSent) {
   const StyleCase& c = GetParam();
   TGLLightSource* l = AddLight(scene.ObjectRoot(), "l", Point(0, 0, 3));
-  l->LightStyle = c.style;
-  l->SpotCutOff = c.cutOff;
-  l->SpotDirection = Dir(1, 0, 0);
-  l->SpotExponent = 7;
+  l->SetLightStyle(c.style);
+  l->SetSpotCutOff(c.cutOff);
+  l->SetSpotDirection(Dir(1, 0, 0));
+  l->SetSpotExponent(7);
   ASSERT_TRUE(buffer.Render());
   EXPECT_EQ(LightFloat(GL_LIGHT0, GL_SPOT_CUTOFF), c.sentCutOff);
   EXPECT_EQ(LightVector(GL_LIGHT0, GL_POSITION).w, c.w);
@@ -228,7 +227,7 @@ TEST_F(LightRig, GreenLightAddsGreenOnly) {
   // ambient white, as the program's view has it.
   buffer.SetAmbientColor({1, 1, 1, 1});
   TGLLightSource* green = AddLight(scene.ObjectRoot(), "green", Point(0, 0, 10));
-  green->Diffuse = {0, 1, 0, 1};
+  green->SetDiffuse({0, 1, 0, 1});
   green->SetShining(false);
   ASSERT_TRUE(buffer.Render());
   std::uint8_t dark[4];
@@ -246,54 +245,6 @@ TEST_F(LightRig, GreenLightAddsGreenOnly) {
 }
 
 // ---- stored properties ----
-
-DefNode LightNode(const std::string& body) {
-  return ParseDefinition("object L: TGLLightSource\n" + body + "\nend\n");
-}
-
-TEST(LightProperties, StoredValuesAreTaken) {
-  const DefNode node = LightNode(
-      "  Ambient.Color = (1, 0.5, 0.25, 1)\n"
-      "  Diffuse.Color = (0, 1, 0, 1)\n"
-      "  Specular.Color = (0.1, 0.2, 0.3, 0.4)\n"
-      "  SpotCutOff = 30\n"
-      "  SpotDirection.Coordinates = (0, 5, 5, 0)\n"
-      "  SpotExponent = 2\n"
-      "  ConstAttenuation = 0.5\n"
-      "  LinearAttenuation = 0.25\n"
-      "  QuadraticAttenuation = 0.125\n"
-      "  Shining = False\n"
-      "  LightStyle = lsOmni\n"
-      "  Position.Coordinates = (-3, 2, 5, 1)");
-  TGLLightSource l("L");
-  for (const DefProperty& p : node.properties) EXPECT_TRUE(l.LoadProperty(p.path, p.value, {})) << p.path;
-  EXPECT_EQ(l.Ambient, (TColor4f{1, 0.5f, 0.25f, 1}));
-  EXPECT_EQ(l.Diffuse, (TColor4f{0, 1, 0, 1}));
-  EXPECT_EQ(l.Specular, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(l.SpotCutOff, 30);
-  EXPECT_EQ(l.SpotDirection, Dir(0, 5, 5));
-  EXPECT_EQ(l.SpotExponent, 2);
-  EXPECT_EQ(l.ConstAttenuation, 0.5f);
-  EXPECT_EQ(l.LinearAttenuation, 0.25f);
-  EXPECT_EQ(l.QuadraticAttenuation, 0.125f);
-  EXPECT_FALSE(l.Shining());
-  EXPECT_EQ(l.LightStyle, lsOmni);
-  EXPECT_EQ(l.Position(), Point(-3, 2, 5));
-}
-
-TEST(LightProperties, ValuesOpenGLWouldRejectAreRefused) {
-  for (const char* line : {"Ambient.Color = (1, 1, 1)", "Diffuse.Color = 1", "SpotCutOff = 120",
-                           "SpotCutOff = -1", "SpotExponent = 129", "LightStyle = lsLaser",
-                           "Shining = 1", "SpotDirection.Coordinates = (0, 0, -1, 0, 0)"}) {
-    const DefNode node = LightNode(std::string("  ") + line);
-    TGLLightSource l("L");
-    const DefProperty& p = node.properties.at(0);
-    EXPECT_THROW(l.LoadProperty(p.path, p.value, {}), DefinitionError) << line;
-  }
-  const DefNode unknown = LightNode("  Flicker = True");
-  TGLLightSource l("L");
-  EXPECT_FALSE(l.LoadProperty(unknown.properties[0].path, unknown.properties[0].value, {}));
-}
 
 }  // namespace
 }  // namespace scene

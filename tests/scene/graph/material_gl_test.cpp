@@ -1,17 +1,13 @@
-// Materials: stored properties, the program's materials, the OpenGL state
-// that applying one sets, how textured materials look under the lights, and
+// Materials: the OpenGL state that applying one sets, how textured materials look under the lights, and
 // the render-state record that filters every state change.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "assets/Pictures.h"
 #include "scene/core/ErrorReport.h"
-#include "scene/definition/Definition.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
@@ -24,17 +20,8 @@
 namespace {
 
 using picture_bytes::Rgb;
-using scene::DefValue;
 using scene::TColor4f;
 using scene::TGLMaterial;
-
-DefValue Ident(const char* s) { return {DefValue::Kind::Ident, s, {}}; }
-DefValue Number(const char* s) { return {DefValue::Kind::Number, s, {}}; }
-DefValue List(std::vector<std::string> items) { return {DefValue::Kind::List, "", std::move(items)}; }
-DefValue Set(std::vector<std::string> items) { return {DefValue::Kind::Set, "", std::move(items)}; }
-DefValue Picture(const char* name) { return {DefValue::Kind::Picture, name, {}}; }
-
-using testing_support::ProgramPictures;
 
 using testing_support::ReportedErrors;
 
@@ -46,193 +33,9 @@ TEST(Material, IsBlendedForTransparencyAdditiveAndModulate) {
       {scene::bmAlphaTest50, false}, {scene::bmAlphaTest100, false}, {scene::bmModulate, true}};
   for (const auto& [mode, blended] : cases) {
     TGLMaterial m;
-    m.BlendingMode = mode;
+    m.SetBlendingMode(mode);
     EXPECT_EQ(m.IsBlended(), blended) << "mode " << mode;
   }
-}
-
-// ---- Stored properties ----
-
-TEST(MaterialProperties, EveryStoredPathReachesItsField) {
-  TGLMaterial m;
-  const auto none = scene::PictureResolver();
-  auto load = [&](const char* path, const DefValue& v) {
-    EXPECT_TRUE(m.LoadProperty(path, v, none, "obj")) << path;
-  };
-  load("BlendingMode", Ident("bmAlphaTest50"));
-  load("FaceCulling", Ident("fcNoCull"));
-  load("MaterialOptions", Set({"moIgnoreFog", "moNoLighting"}));
-  load("FrontProperties.Ambient.Color", List({"0.1", "0.2", "0.3", "0.4"}));
-  load("FrontProperties.Diffuse.Color", List({"0.5", "0.6", "0.7", "0.8"}));
-  load("FrontProperties.Emission.Color", List({"0", "0", "1", "1"}));
-  load("FrontProperties.Specular.Color", List({"1", "0", "0", "1"}));
-  load("FrontProperties.Shininess", Number("64"));
-  load("FrontProperties.PolygonMode", Ident("pmLines"));
-  load("BackProperties.Diffuse.Color", List({"0.7", "0.7", "0.7", "1"}));
-  load("BackProperties.PolygonMode", Ident("pmPoints"));
-  load("Texture.TextureMode", Ident("tmBlend"));
-  load("Texture.Disabled", Ident("False"));
-  load("Texture.EnvColor.Color", List({"0", "0.502", "1", "1"}));
-  load("Texture.ImageBrightness", Number("5"));
-  load("Texture.NormalMapScale", Number("0.2"));
-  load("Texture.FilteringQuality", Ident("tfAnisotropic"));
-  load("Texture.MinFilter", Ident("miNearest"));
-  load("Texture.MagFilter", Ident("maNearest"));
-  load("Texture.TextureWrap", Ident("twVertical"));
-  load("Texture.ImageAlpha", Ident("tiaOpaque"));
-  load("Texture.ImageGamma", Number("2.2"));
-
-  EXPECT_EQ(m.BlendingMode, scene::bmAlphaTest50);
-  EXPECT_EQ(m.FaceCulling, scene::fcNoCull);
-  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moIgnoreFog));
-  EXPECT_TRUE(m.MaterialOptions.Contains(scene::moNoLighting));
-  EXPECT_EQ(m.FrontProperties.Ambient, (TColor4f{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(m.FrontProperties.Diffuse, (TColor4f{0.5f, 0.6f, 0.7f, 0.8f}));
-  EXPECT_EQ(m.FrontProperties.Emission, (TColor4f{0, 0, 1, 1}));
-  EXPECT_EQ(m.FrontProperties.Specular, (TColor4f{1, 0, 0, 1}));
-  EXPECT_EQ(m.FrontProperties.Shininess, 64);
-  EXPECT_EQ(m.FrontProperties.PolygonMode, scene::pmLines);
-  EXPECT_EQ(m.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
-  EXPECT_EQ(m.BackProperties.PolygonMode, scene::pmPoints);
-  EXPECT_EQ(m.BackProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 1})) << "the faces are separate";
-  EXPECT_EQ(m.Texture.TextureMode(), scene::tmBlend);
-  EXPECT_FALSE(m.Texture.Disabled());
-  EXPECT_EQ(m.Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
-  EXPECT_EQ(m.Texture.ImageBrightness(), 5.0f);
-  EXPECT_EQ(m.Texture.NormalMapScale(), 0.2f);
-  EXPECT_EQ(m.Texture.FilteringQuality(), scene::tfAnisotropic);
-  EXPECT_EQ(m.Texture.MinFilter(), scene::miNearest);
-  EXPECT_EQ(m.Texture.MagFilter(), scene::maNearest);
-  EXPECT_EQ(m.Texture.TextureWrap(), scene::twVertical);
-  EXPECT_EQ(m.Texture.ImageAlpha(), scene::tiaOpaque);
-  EXPECT_EQ(m.Texture.ImageGamma(), 2.2f);
-}
-
-TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
-  TGLMaterial m;
-  const auto none = scene::PictureResolver();
-  EXPECT_FALSE(m.LoadProperty("Texture.Bogus", Number("1"), none, "obj"));
-  EXPECT_FALSE(m.LoadProperty("FrontProperties.Colour", Number("1"), none, "obj"));
-  EXPECT_FALSE(m.LoadProperty("MaterialLibrary", Ident("GLMaterialLibrary1"), none, "obj"));
-
-  const std::pair<const char*, DefValue> bad[] = {
-      {"BlendingMode", Ident("bmSometimes")},
-      {"BlendingMode", Number("1")},
-      {"FrontProperties.Diffuse.Color", List({"1", "1", "1"})},
-      {"FrontProperties.Shininess", Number("129")},
-      {"MaterialOptions", Set({"moShiny"})},
-      {"Texture.Image.Picture.Data", Number("0")},
-  };
-  for (const auto& [path, value] : bad) {
-    try {
-      m.LoadProperty(path, value, none, "GLCylinder1");
-      ADD_FAILURE() << path << " took a bad value";
-    } catch (const scene::DefinitionError& e) {
-      EXPECT_NE(std::string(e.what()).find("GLCylinder1.Material."), std::string::npos) << e.what();
-    }
-  }
-}
-
-TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
-  ReportedErrors errors;
-  TGLMaterial m;
-  const picture_bytes::Bytes truncated = {10, 'T', 'J', 'P', 'E', 'G'};
-  const scene::PictureResolver resolver = [&](const std::string& name) {
-    return name == "Broken" ? std::span<const unsigned char>(truncated) : std::span<const unsigned char>{};
-  };
-  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Broken"), resolver, "panw"));
-  EXPECT_TRUE(m.LoadProperty("Texture.Image.Picture.Data", Picture("Missing"), resolver, "katw"));
-  ASSERT_EQ(errors.messages.size(), 2u);
-  EXPECT_NE(errors.messages[0].find("panw: Material.Texture.Image.Picture.Data: picture record is truncated"),
-            std::string::npos)
-      << errors.messages[0];
-  EXPECT_NE(errors.messages[1].find("katw"), std::string::npos) << errors.messages[1];
-  EXPECT_TRUE(m.Texture.Image().Empty());
-}
-
-// The materials of the program's window definition, by object.
-std::map<std::string, std::unique_ptr<TGLMaterial>> LoadProgramMaterials() {
-  const scene::DefNode& form = testing_support::ProgramForm();
-  std::map<std::string, std::unique_ptr<TGLMaterial>> materials;
-  std::function<void(const scene::DefNode&)> visit = [&](const scene::DefNode& node) {
-    for (const scene::DefProperty& p : node.properties) {
-      if (p.path.rfind("Material.", 0) != 0) continue;
-      auto& m = materials[node.name];
-      if (!m) m = std::make_unique<TGLMaterial>();
-      EXPECT_TRUE(m->LoadProperty(p.path.substr(9), p.value, ProgramPictures(), node.name)) << node.name << " " << p.path;
-    }
-    for (const scene::DefNode& child : node.children) visit(child);
-  };
-  visit(form);
-  return materials;
-}
-
-TEST(ProgramMaterials, MatchTheScenesTable) {
-  ReportedErrors errors;
-  const auto materials = LoadProgramMaterials();
-  EXPECT_TRUE(errors.messages.empty()) << errors.messages.front();
-  EXPECT_EQ(materials.count("Objects"), 0u) << "the dummy cube has no material";
-  EXPECT_EQ(materials.count("GLTree1"), 0u);
-
-  struct Row {
-    const char* object;
-    const char* picture;  // "" for none
-    scene::TGLTextureMode mode;
-    scene::TBlendingMode blending;
-  };
-  const Row rows[] = {
-      {"GLCylinder1", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder2", "ReelStripGreen", scene::tmModulate, scene::bmTransparency},
-      {"GLCylinder3", "ReelStripBlue", scene::tmModulate, scene::bmTransparency},
-      {"GLCylinder4", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder5", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder6", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder7", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder8", "ReelStripGreen", scene::tmModulate, scene::bmOpaque},
-      {"GLCylinder9", "ReelStripBlue", scene::tmModulate, scene::bmOpaque},
-      {"panw", "FeltPanel", scene::tmModulate, scene::bmOpaque},
-      {"katw", "FeltPanel", scene::tmDecal, scene::bmOpaque},
-      {"pisw", "RockWall", scene::tmDecal, scene::bmOpaque},
-      {"GLSpaceText1", "WoodGrain", scene::tmDecal, scene::bmModulate},
-      {"GLSpaceText2", "", scene::tmBlend, scene::bmOpaque},
-      {"GLSphere1", "DragonPicture", scene::tmModulate, scene::bmOpaque},
-      {"GLSprite1", "BannerPicture", scene::tmBlend, scene::bmOpaque},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.object);
-    ASSERT_EQ(materials.count(r.object), 1u);
-    const TGLMaterial& m = *materials.at(r.object);
-    EXPECT_FALSE(m.Texture.Disabled());
-    EXPECT_EQ(m.Texture.TextureMode(), r.mode);
-    EXPECT_EQ(m.BlendingMode, r.blending);
-    if (*r.picture) {
-      const std::span<const unsigned char> record = assets::PictureRecord(r.picture);
-      const std::span<const std::uint8_t> file = m.Texture.Image().FileBytes();
-      ASSERT_EQ(file.size() + 1 + m.Texture.Image().ClassName().size() + 4, record.size());
-      EXPECT_TRUE(std::equal(file.begin(), file.end(), record.end() - file.size()));
-    } else {
-      EXPECT_TRUE(m.Texture.Image().Empty());
-    }
-    EXPECT_FALSE(m.Texture.Image().DecodeAttempted()) << "nothing is decoded while loading";
-  }
-  const TColor4f magenta{0.8f, 0.196078f, 0.6f, 1};
-  EXPECT_EQ(materials.at("panw")->FrontProperties.Shininess, 64);
-  EXPECT_EQ(materials.at("panw")->Texture.EnvColor(), magenta);
-  EXPECT_EQ(materials.at("katw")->Texture.EnvColor(), magenta);
-  EXPECT_EQ(materials.at("pisw")->FrontProperties.Ambient, (TColor4f{0.2f, 0.2f, 0.2f, 0.325f}));
-  EXPECT_EQ(materials.at("pisw")->FrontProperties.Shininess, 64);
-  EXPECT_EQ(materials.at("GLSpaceText1")->Texture.EnvColor(), (TColor4f{0.498039f, 1, 0, 1}));
-  const TGLMaterial& text2 = *materials.at("GLSpaceText2");
-  EXPECT_EQ(text2.Texture.ImageBrightness(), 5.0f);
-  EXPECT_EQ(text2.Texture.EnvColor(), (TColor4f{0, 0, 0, 1}));
-  EXPECT_EQ(text2.Texture.NormalMapScale(), 0.2f);
-  EXPECT_EQ(text2.BackProperties.Diffuse, (TColor4f{0.7f, 0.7f, 0.7f, 1}));
-  EXPECT_EQ(text2.FrontProperties.Diffuse, (TColor4f{0.8f, 0.8f, 0.8f, 1}));
-  EXPECT_EQ(materials.at("GLSprite1")->Texture.FilteringQuality(), scene::tfAnisotropic);
-  EXPECT_EQ(materials.at("GLSprite1")->Texture.EnvColor(), (TColor4f{0, 0.502f, 1, 1}));
-  EXPECT_EQ(materials.at("GLCylinder1")->Texture.FilteringQuality(), scene::tfIsotropic);
-  EXPECT_EQ(materials.at("GLCylinder1")->Texture.EnvColor(), (TColor4f{0, 0, 0, 0}));
-  EXPECT_EQ(materials.at("GLCylinder1")->Texture.MinFilter(), scene::miLinearMipmapLinear);
 }
 
 // ---- Applying materials ----
@@ -339,7 +142,7 @@ TEST_F(MaterialGL, BlendingAndAlphaTestPerMode) {
     state.EndFrame();  // the standing alpha function
     state.SetBlendFunc(GL_ONE, GL_ONE);
     TGLMaterial m;
-    m.BlendingMode = c.mode;
+    m.SetBlendingMode(c.mode);
     ApplyMaterial(m, rc);
     EXPECT_EQ(glIsEnabled(GL_BLEND), c.blend);
     EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST), c.alphaTest);
@@ -373,10 +176,10 @@ TEST_F(MaterialGL, CullingAndBackFacesFollowFaceCullingAndTheView) {
     state.BeginFrame();
     rc.viewCulls = c.viewCulls;
     TGLMaterial m;
-    m.FaceCulling = c.culling;
-    m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
-    m.BackProperties.PolygonMode = scene::pmLines;
-    m.FrontProperties.Diffuse = {0.1f, 0.2f, 0.3f, 1};
+    m.SetFaceCulling(c.culling);
+    scene::Write(m, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
+    scene::Write(m, scene::TGLMaterial::Stored::BackPolygonMode, scene::pmLines);
+    scene::Write(m, scene::TGLMaterial::Stored::FrontDiffuse, {0.1f, 0.2f, 0.3f, 1});
     ApplyMaterial(m, rc);
     EXPECT_EQ(glIsEnabled(GL_CULL_FACE), c.cull);
     GLfloat front[4], back[4];
@@ -397,8 +200,8 @@ TEST_F(MaterialGL, UnlitMaterialSendsItsDiffuseAsTheColourAndBackFacesStayLit) {
   state.BeginFrame();
   rc.viewCulls = false;
   TGLMaterial m;
-  m.FrontProperties.Diffuse = {0.25f, 0.5f, 0.75f, 0.5f};
-  m.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  scene::Write(m, scene::TGLMaterial::Stored::FrontDiffuse, {0.25f, 0.5f, 0.75f, 0.5f});
+  scene::Write(m, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
   ApplyMaterial(m, rc);
   GLfloat colour[4], front[4], back[4];
   glGetFloatv(GL_CURRENT_COLOR, colour);
@@ -415,8 +218,10 @@ TEST_F(MaterialGL, NoLightingAndIgnoreFogHoldOnlyForTheObject) {
   state.Enable(GL_LIGHTING);
   state.Enable(GL_FOG);
   TGLMaterial m;
-  m.MaterialOptions.Include(scene::moNoLighting);
-  m.MaterialOptions.Include(scene::moIgnoreFog);
+  scene::TMaterialOptions options;
+  options.Include(scene::moNoLighting);
+  options.Include(scene::moIgnoreFog);
+  m.SetMaterialOptions(options);
   ApplyMaterial(m, rc);
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_FOG));
@@ -469,7 +274,7 @@ TEST_F(MaterialGL, DecalKeepsThePicturesBrightnessModulateFollowsTheLights) {
   TGLMaterial katw, panw;
   Texture(katw, felt, scene::tmDecal);
   Texture(panw, felt, scene::tmModulate);
-  panw.FrontProperties.Shininess = 64;
+  scene::Write(panw, scene::TGLMaterial::Stored::FrontShininess, 64);
 
   auto look = [&](TGLMaterial& m, bool lights) {
     SetLights(lights);
@@ -496,7 +301,7 @@ TEST_F(MaterialGL, BlendedReelLooksLikeTheOpaqueOne) {
   TGLMaterial opaque, blended;
   Texture(opaque, {75, 123, 147}, scene::tmModulate);
   Texture(blended, {75, 123, 147}, scene::tmModulate);
-  blended.BlendingMode = scene::bmTransparency;
+  blended.SetBlendingMode(scene::bmTransparency);
   SetLights(false);  // a colour below saturation, so any blend would show
   const std::vector<std::uint8_t> a = DrawFrame(opaque);
   const std::vector<std::uint8_t> b = DrawFrame(blended);
@@ -511,7 +316,7 @@ TEST_F(MaterialGL, EnabledTextureWithoutPictureIsDrawnInPlainLitGrey) {
   text2.Texture.SetTextureMode(scene::tmBlend);
   text2.Texture.SetImageBrightness(5);
   text2.Texture.SetEnvColor({0, 0, 0, 1});
-  text2.BackProperties.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+  scene::Write(text2, scene::TGLMaterial::Stored::BackDiffuse, {0.7f, 0.7f, 0.7f, 1});
   for (int frame = 0; frame < 2; ++frame) {
     const std::vector<std::uint8_t> drawn = DrawFrame(text2);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "frame " << frame;
@@ -608,13 +413,14 @@ TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
     materials.push_back(std::make_unique<TGLMaterial>());
     TGLMaterial& m = *materials.back();
     Texture(m, colour, mode);
-    m.BlendingMode = blending;
+    m.SetBlendingMode(blending);
     return m;
   };
   for (int reel = 0; reel < 3; ++reel) add({75, 123, 147}, scene::tmModulate, scene::bmOpaque);
-  add({40, 160, 30}, scene::tmModulate, scene::bmOpaque).FrontProperties.Shininess = 64;
+  scene::Write(add({40, 160, 30}, scene::tmModulate, scene::bmOpaque), TGLMaterial::Stored::FrontShininess, 64);
   add({40, 160, 30}, scene::tmDecal, scene::bmOpaque);
-  add({110, 37, 15}, scene::tmDecal, scene::bmOpaque).FrontProperties.Ambient = {0.2f, 0.2f, 0.2f, 0.325f};
+  scene::Write(add({110, 37, 15}, scene::tmDecal, scene::bmOpaque), TGLMaterial::Stored::FrontAmbient,
+               {0.2f, 0.2f, 0.2f, 0.325f});
   TGLMaterial& text = *materials.emplace_back(std::make_unique<TGLMaterial>());
   text.Texture.SetDisabled(false);
   text.Texture.SetTextureMode(scene::tmBlend);

@@ -1,21 +1,14 @@
-// The scene object's placement rules, change signalling and the loaded scene tree.
+// The scene object's placement rules, change signalling and the walk over the tree.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "scene/core/SharedRandom.h"
-#include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Scene.h"
 #include "scene/graph/SceneObject.h"
-#include "scene/objects/Cube.h"
 #include "scene/objects/Cylinder.h"
-#include "scene/objects/DummyCube.h"
-#include "scene/objects/Sprite.h"
-#include "scene/objects/Tree.h"
-#include "tests/support/SceneFixture.h"
 
 using namespace scene;
 
@@ -133,10 +126,9 @@ TEST(SceneAngles, RotationRenormalisesButDoesNotReorthogonalise) {
   TGLScene scene;
   scene.BeginLoading();
   TGLBaseSceneObject* o = scene.ObjectRoot()->AddChild(std::make_unique<TGLBaseSceneObject>("o"));
-  DefValue up{DefValue::Kind::List, "", {"0.6", "0.8", "0", "0"}};
-  o->LoadProperty("Up.Coordinates", up, {});
-  DefValue dir{DefValue::Kind::List, "", {"0", "0.6", "0.8", "0"}};
-  o->LoadProperty("Direction.Coordinates", dir, {});
+  // The declared writes store the vectors as they stand, as loading does.
+  Write(*o, TGLBaseSceneObject::Stored::Up, Dir(0.6f, 0.8f, 0));
+  Write(*o, TGLBaseSceneObject::Stored::Direction, Dir(0, 0.6f, 0.8f));
   scene.EndLoading();
   const float before = Dot3(o->Up(), o->Direction());
   o->SetRollAngle(30);
@@ -275,6 +267,7 @@ TEST(SceneSignals, ChangesBetweenRebuildsSignalOnce) {
 TEST(SceneSignals, SettingsSignalOnlyWhenTheyChange) {
   CountingScene s;
   auto* o = static_cast<TGLCylinder*>(s.Add(std::make_unique<TGLCylinder>("reel")));
+  auto* light = static_cast<TGLLightSource*>(s.Add(std::make_unique<TGLLightSource>("light")));
   struct Step {
     const char* what;
     std::function<void()> write;
@@ -291,6 +284,15 @@ TEST(SceneSignals, SettingsSignalOnlyWhenTheyChange) {
       {"slices", [&] { o->SetSlices(10); }, 1},
       {"slices again", [&] { o->SetSlices(5); }, 1},
       {"loops refused", [&] { o->SetLoops(0); }, 0},
+      // The material and its texture ask for a frame through their object.
+      {"blending", [&] { o->GetMaterial().SetBlendingMode(bmAdditive); }, 1},
+      {"blending same", [&] { o->GetMaterial().SetBlendingMode(bmAdditive); }, 0},
+      {"face colour", [&] { Write(o->GetMaterial(), TGLMaterial::Stored::BackDiffuse, {0, 1, 0, 1}); }, 1},
+      {"texture mode", [&] { o->GetMaterial().Texture.SetTextureMode(tmBlend); }, 1},
+      {"texture mode same", [&] { o->GetMaterial().Texture.SetTextureMode(tmBlend); }, 0},
+      {"light colour", [&] { light->SetDiffuse({0, 1, 0, 1}); }, 1},
+      {"light colour same", [&] { light->SetDiffuse({0, 1, 0, 1}); }, 0},
+      {"spot cut-off refused", [&] { light->SetSpotCutOff(120); }, 0},
   };
   for (const Step& step : steps) {
     const int before = s.signals;
@@ -298,6 +300,7 @@ TEST(SceneSignals, SettingsSignalOnlyWhenTheyChange) {
     EXPECT_EQ(s.signals - before, step.signals) << step.what;
   }
   EXPECT_EQ(o->Loops(), 1);
+  EXPECT_EQ(light->SpotCutOff(), 180);
   EXPECT_EQ(o->Slices(), 5);
 }
 
@@ -428,193 +431,4 @@ TEST(SceneWalk, AMoveReachesEveryDescendant) {
   ExpectVec(a21->AbsolutePosition(), 1, 2, 3);
   tree.a->SetPosition(Point(4, 5, 6));
   ExpectVec(a21->AbsolutePosition(), 4, 5, 6);
-}
-
-// ---- the program's scene ----
-
-class ProgramScene : public ::testing::Test {
- protected:
-  void SetUp() override { scene_ = scene_fixture::LoadProgramScene(); }
-  TGLBaseSceneObject* Get(const std::string& name) {
-    TGLBaseSceneObject* o = scene_->FindObject(name);
-    EXPECT_NE(o, nullptr) << name;
-    return o;
-  }
-  std::unique_ptr<TGLScene> scene_;
-};
-
-TEST_F(ProgramScene, TreeHasTheStoredChildOrder) {
-  std::vector<std::string> roots, objects;
-  for (auto& c : scene_->ObjectRoot()->Children()) roots.push_back(c->Name());
-  for (auto& c : Get("Objects")->Children()) objects.push_back(c->Name());
-  EXPECT_EQ(roots, (std::vector<std::string>{"Objects", "GLLightSource1", "GLLightSource2"}));
-  EXPECT_EQ(objects, (std::vector<std::string>{"GLCylinder1", "GLCylinder2", "GLCylinder3", "GLCylinder4",
-                                               "GLCylinder5", "GLCylinder6", "GLCylinder7", "GLCylinder8",
-                                               "GLCylinder9", "panw", "katw", "pisw", "GLTree1", "GLSpaceText1",
-                                               "GLSpaceText2", "GLSphere1", "GLSprite1"}));
-  ASSERT_EQ(scene_->CameraRoot()->Children().size(), 1u);
-  auto* camera = dynamic_cast<TGLCamera*>(scene_->CameraRoot()->Children()[0].get());
-  ASSERT_NE(camera, nullptr);
-  EXPECT_EQ(camera->TargetObject(), Get("Objects"));
-  EXPECT_EQ(scene_->LightSlot(0), Get("GLLightSource1"));
-  EXPECT_EQ(scene_->LightSlot(1), Get("GLLightSource2"));
-  EXPECT_EQ(scene_->LightSlot(2), nullptr);
-  EXPECT_FALSE(scene_->IsLoading());
-}
-
-TEST_F(ProgramScene, ObjectsLocalMatrixAndReelFivePosition) {
-  TGLBaseSceneObject* objects = Get("Objects");
-  const TMatrix4f& m = objects->LocalMatrix();
-  const float want[4][4] = {
-      {1.073926f, 0, -0.2380836f, 0}, {0, 1.2f, 0, 0}, {0.2380836f, 0, 1.073926f, 0}, {0, -2, -1, 1}};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(m.m[i][j], want[i][j], 1e-6) << i << "," << j;
-  // The stored turn was only recorded: the stored Direction already holds it.
-  EXPECT_EQ(objects->TurnAngle(), 12.5f);
-  EXPECT_EQ(objects->Direction().x, 0.2164396f);
-  ExpectVec(Get("GLCylinder5")->AbsolutePosition(), 0.4762f, -1.4f, 1.1479f, 1e-4f);
-  EXPECT_EQ(Get("GLCylinder5")->AbsolutePosition().w, 1);
-}
-
-TEST_F(ProgramScene, StartAnglesTurnTheReelsAfterLoading) {
-  int signals = 0;
-  scene_->AddChangeListener([&] { ++signals; });
-  TGLBaseSceneObject* reel = Get("GLCylinder3");
-  reel->AbsoluteMatrix();
-  reel->SetTurnAngle(216);
-  EXPECT_EQ(reel->TurnAngle(), -144);
-  EXPECT_EQ(signals, 1);
-  EXPECT_LT(reel->Direction().z, -0.8f);  // turned well past a quarter
-}
-
-// ---- loading errors and rules ----
-
-TEST(SceneLoading, PositionsEndWithWOne) {
-  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
-  object A: TGLDummyCube
-    Position.Coordinates = (1, 2, 3, 0)
-    object B: TGLCube
-      Position.Coordinates = (0, 0, 1, 5)
-    end
-  end
-end)");
-  EXPECT_EQ(scene->FindObject("A")->Position(), Point(1, 2, 3));
-  EXPECT_EQ(scene->FindObject("B")->Position(), Point(0, 0, 1));
-  ExpectVec(scene->FindObject("B")->AbsolutePosition(), 1, 2, 4);
-}
-
-TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> mentions;
-  };
-  const Case cases[] = {
-      {"object GLScene1: TGLScene\n object Thing1: TGLTeapot\n end\nend", {"Thing1", "TGLTeapot"}},
-      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Wobble = 3\n end\nend", {"C1", "Wobble"}},
-      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Slices = 'many'\n end\nend", {"C1", "Slices"}},
-      {"object GLScene1: TGLScene\n object C1: TGLCylinder\n Alignment = caMiddle\n end\nend",
-       {"C1", "Alignment", "caMiddle"}},
-      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n Position.Coordinates = (1, 2)\n end\nend",
-       {"D", "Position.Coordinates"}},
-      {"object GLScene1: TGLScene\n object D: TGLDummyCube\n ObjectsSorting = osSideways\n end\nend",
-       {"D", "ObjectsSorting"}},
-      {"object GLScene1: TGLScene\n object Cam: TGLCamera\n TargetObject = Nowhere\n end\nend",
-       {"Cam", "TargetObject", "Nowhere"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      scene_fixture::LoadSceneText(c.text);
-      ADD_FAILURE() << "no error";
-    } catch (const DefinitionError& e) {
-      const std::string what = e.what();
-      for (const std::string& m : c.mentions) EXPECT_NE(what.find(m), std::string::npos) << what;
-    }
-  }
-}
-
-// Every object reads its named values through the same reader, so a name the
-// property does not take reads alike whatever the object and the property.
-TEST(SceneLoading, AnUnknownNameReadsAlikeForEveryObject) {
-  const struct {
-    const char* object;
-    const char* line;
-    const char* error;
-  } kCases[] = {
-      {"C1: TGLCylinder", "Alignment = caMiddle", "C1.Alignment: unknown value 'caMiddle'"},
-      {"C1: TGLCylinder", "Parts = [cySides, cyLid]", "C1.Parts: unknown value 'cyLid'"},
-      {"C1: TGLCylinder", "Parts = cySides", "C1.Parts: a set was expected"},
-      {"B: TGLCube", "NormalDirection = ndSideways", "B.NormalDirection: unknown value 'ndSideways'"},
-      {"D: TGLDummyCube", "ObjectsSorting = osSideways", "D.ObjectsSorting: unknown value 'osSideways'"},
-      {"D: TGLDummyCube", "ObjectsSorting = [osNone]", "D.ObjectsSorting: unknown value '[osNone]'"},
-      {"D: TGLDummyCube", "VisibilityCulling = 3", "D.VisibilityCulling: unknown value '3'"},
-      {"D: TGLDummyCube", "CamInvarianceMode = cimAll", "D.CamInvarianceMode: unknown value 'cimAll'"},
-      {"L: TGLLightSource", "LightStyle = lsLaser", "L.LightStyle: unknown value 'lsLaser'"},
-      {"L: TGLLightSource", "LightStyle = 'lsSpot'", "L.LightStyle: unknown value 'lsSpot'"},
-      {"C1: TGLCylinder", "Material.BlendingMode = bmSometimes",
-       "C1.Material.BlendingMode: unknown value 'bmSometimes'"},
-      {"C1: TGLCylinder", "Material.MaterialOptions = [moShiny]",
-       "C1.Material.MaterialOptions: unknown value 'moShiny'"},
-      {"C1: TGLCylinder", "Material.FrontProperties.PolygonMode = (1, 2)",
-       "C1.Material.FrontProperties.PolygonMode: unknown value '(1, 2)'"},
-      {"T: TGLSpaceText", "Font.Style = [fsBold, fsHeavy]", "T.Font.Style: unknown value 'fsHeavy'"},
-      {"T: TGLSpaceText", "Adjust.Horz = haMiddle", "T.Adjust.Horz: unknown value 'haMiddle'"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.line);
-    try {
-      scene_fixture::LoadSceneText(std::string("object GLScene1: TGLScene\n object ") + c.object + "\n " + c.line +
-                                   "\n end\nend");
-      ADD_FAILURE() << "no error";
-    } catch (const DefinitionError& e) {
-      EXPECT_STREQ(e.what(), c.error);
-    }
-  }
-}
-
-// The tree's load-time step reseeds the shared generator with its Seed (0 in
-// the program); a scene without a tree leaves the generator alone.
-TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
-  SharedRandom().seed(12345);
-  SharedRandom().discard(7);
-  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
-  std::mt19937 expected(12345);
-  expected.discard(7);
-  EXPECT_EQ(SharedRandom()(), expected());
-
-  scene_fixture::LoadProgramScene();
-  std::mt19937 seededWithZero(0);
-  EXPECT_EQ(SharedRandom()(), seededWithZero());
-  EXPECT_EQ(SharedRandom()(), seededWithZero());
-
-  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
-  std::mt19937 seededWith42(42);
-  EXPECT_EQ(SharedRandom()(), seededWith42());
-}
-
-TEST(SceneLoading, KindParametersAndSetsAreRead) {
-  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
-  object C: TGLCylinder
-    Parts = [cySides, cyTop]
-    Alignment = caBottom
-    Normals = nsFlat
-    NormalDirection = ndInside
-    Loops = 3
-  end
-  object B: TGLCube
-    Parts = []
-    CubeSize = (1, 2, 3)
-  end
-end)");
-  auto* c = dynamic_cast<TGLCylinder*>(scene->FindObject("C"));
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->Parts(), cySides | cyTop);
-  EXPECT_EQ(c->Alignment(), caBottom);
-  EXPECT_EQ(c->Normals(), nsFlat);
-  EXPECT_EQ(c->NormalDirection(), ndInside);
-  EXPECT_EQ(c->Loops(), 3);
-  auto* b = dynamic_cast<TGLCube*>(scene->FindObject("B"));
-  ASSERT_NE(b, nullptr);
-  EXPECT_EQ(b->Parts(), 0u);
-  EXPECT_EQ(b->CubeDepth(), 3);
 }

@@ -1,22 +1,22 @@
 // Every object of the program's scene as its window definition stores it:
 // placement, visibility, kind parameters, material, lights and camera, typed
-// here from the layout the demo is drawn to and compared with the scene loaded
-// from app/Unit1.dfm by the program's own loader. A typo in the definition
-// that moves a reel, resizes a panel or swaps a picture fails here by name.
+// here from the layout the demo is drawn to, row by row against the
+// properties' declarations, and compared with the scene loaded from
+// app/Unit1.dfm by the program's own loader. Every declared value of every
+// object is checked: a row's value where there is a row, the kind's default
+// everywhere else. A typo in the definition that moves a reel, resizes a
+// panel or swaps a picture fails here by name.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "assets/Pictures.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/Scene.h"
-#include "scene/image/PictureData.h"
 #include "scene/objects/Cube.h"
 #include "scene/objects/Cylinder.h"
 #include "scene/objects/DummyCube.h"
@@ -24,30 +24,112 @@
 #include "scene/objects/Sphere.h"
 #include "scene/objects/Sprite.h"
 #include "scene/objects/Tree.h"
+#include "tests/scene/loader/StoredRows.h"
 #include "tests/support/SceneFixture.h"
 
 using namespace scene;
+using stored_rows::Row;
+using stored_rows::StoredRow;
 
 namespace {
+
+using Base = TGLBaseSceneObject::Stored;
 
 struct V3 {
   float x, y, z;
 };
 
-// Stored values have 7 significant digits; a typo changes one of them.
-constexpr float kTol = 1e-6f;
+constexpr V3 kDefaultDir{0, 0, 1}, kDefaultUp{0, 1, 0}, kUnitScale{1, 1, 1};
+// Reels stand along X of Objects: Up along +X, Direction toward the viewer; 2 and 3
+// are tilted 0.068 degrees toward +Y.
+constexpr V3 kReelUp{1, 0, 0}, kTiltedReelUp{0.9999993f, 0.001194790f, 0};
 
-void ExpectV3(const char* what, const TVector4f& got, const V3& want) {
-  EXPECT_NEAR(got.x, want.x, kTol) << what << ".x";
-  EXPECT_NEAR(got.y, want.y, kTol) << what << ".y";
-  EXPECT_NEAR(got.z, want.z, kTol) << what << ".z";
-}
-
-void ExpectColor(const char* what, const TColor4f& got, const TColor4f& want) {
-  EXPECT_NEAR(got.r, want.r, kTol) << what << ".r";
-  EXPECT_NEAR(got.g, want.g, kTol) << what << ".g";
-  EXPECT_NEAR(got.b, want.b, kTol) << what << ".b";
-  EXPECT_NEAR(got.a, want.a, kTol) << what << ".a";
+// Every stored value of the program's scene that is not its kind's default
+// (rows for a default value are allowed, and used where they say something).
+const std::vector<StoredRow>& ProgramScene() {
+  static const std::vector<StoredRow> rows = [] {
+    std::vector<StoredRow> r = stored_rows::ProgramMaterials();
+    // Placements. Stored angles are bookkeeping only: the stored vectors hold the orientation.
+    const struct {
+      const char* name;
+      V3 position, direction, up, scale;
+      bool visible;
+      float pitch, turn;
+    } kPlacements[] = {
+        {"Objects", {0, -2, -1}, {0.2164396f, 0, 0.9762960f}, kDefaultUp, {1.1f, 1.2f, 1.1f}, true, 0, 12.5f},
+        {"GLCylinder1", {-2.4f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder2", {-1.8f, 0.5f, 2}, kDefaultDir, kTiltedReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder3", {-1.2f, 0.5f, 2}, kDefaultDir, kTiltedReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder4", {-0.6f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder5", {0, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder6", {0.6f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder7", {1.2f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder8", {1.8f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"GLCylinder9", {2.4f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
+        {"panw", {0, 2.6f, 1}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"katw", {0, -1.6f, 1.5f}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"pisw", {0, 0.3f, -1}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"GLTree1", {3.2f, 0, 3}, {0, 0.9899495f, 0.1414213f}, {0, 0.1414213f, -0.9899495f}, kUnitScale, false, 0, 0},
+        {"GLSpaceText1", {-2, -1.8f, 2}, {0, 0.5f, 0.8660254f}, {0, 0.8660254f, -0.5f}, {0.5f, 0.5f, 0.5f}, false, 30,
+         0},
+        {"GLSpaceText2", {-4, 3, 2}, {0, 0.3420201f, 0.9396926f}, {0, 0.9396927f, -0.3420200f}, {0.3f, 0.4f, 0.5f},
+         true, 20, 0},
+        {"GLSphere1", {-2.5f, -0.8f, 3.6f}, kDefaultDir, kDefaultUp, kUnitScale, false, 0, 0},
+        {"GLSprite1", {3, 3, 0}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"GLLightSource1", {0, 10, 5}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"GLLightSource2", {-3, 2, 5}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
+        {"GLCamera1", {2, 1.2f, 9}, {0, 0, -1}, kDefaultUp, kUnitScale, true, 0, 0},
+    };
+    for (const auto& p : kPlacements) {
+      // Loading ends with every Position's w at 1.
+      r.push_back(Row(p.name, Base::Position, {p.position.x, p.position.y, p.position.z, 1}));
+      r.push_back(Row(p.name, Base::Direction, Dir(p.direction.x, p.direction.y, p.direction.z)));
+      r.push_back(Row(p.name, Base::Up, Dir(p.up.x, p.up.y, p.up.z)));
+      r.push_back(Row(p.name, Base::Scale, Dir(p.scale.x, p.scale.y, p.scale.z)));
+      r.push_back(Row(p.name, Base::Visible, p.visible));
+      r.push_back(Row(p.name, Base::PitchAngle, p.pitch));
+      r.push_back(Row(p.name, Base::TurnAngle, p.turn));
+    }
+    r.push_back(Row("GLSprite1", Base::ShowAxes, true));
+    // Reels 2 and 3 leave culling to their parent; the others store vcNone.
+    for (int k = 1; k <= 9; ++k) {
+      const std::string reel = "GLCylinder" + std::to_string(k);
+      using C = TGLCylinder::Stored;
+      if (k != 2 && k != 3) r.push_back(Row(reel, Base::VisibilityCulling, vcNone));
+      r.push_back(Row(reel, C::TopRadius, 2));
+      r.push_back(Row(reel, C::BottomRadius, 2));
+      r.push_back(Row(reel, C::Height, 0.5f));
+      r.push_back(Row(reel, C::Slices, 50));
+      r.push_back(Row(reel, C::Stacks, (k == 2 || k == 3) ? 4 : 5));
+    }
+    using Cube = TGLCube::Stored;
+    r.push_back(Row("panw", Cube::CubeSize, {6, 0.05f, 3.7f, 0}));
+    r.push_back(Row("katw", Cube::CubeSize, {6, 0.05f, 3.7f, 0}));
+    r.push_back(Row("pisw", Cube::CubeSize, {6, 4.8f, 0.1f, 0}));
+    using Text = TGLSpaceText::Stored;
+    for (const char* text : {"GLSpaceText1", "GLSpaceText2"}) {
+      r.push_back(Row(text, Base::ObjectsSorting, osNone));
+      r.push_back(Row(text, Base::VisibilityCulling, vcObjectBased));
+      r.push_back(Row(text, Text::FontName, "Verdana"));
+    }
+    r.push_back(Row("GLSpaceText1", Text::Text, "QUARLEN 3D Demo"));
+    r.push_back(Row("GLSpaceText1", Text::Extrusion, 0.4f));
+    r.push_back(Row("GLSpaceText2", Text::Text, "www.veltranolabs.com"));
+    r.push_back(Row("GLSpaceText2", Text::Extrusion, 0.3f));
+    r.push_back(Row("GLSphere1", TGLSphere::Stored::Radius, 0.4f));
+    r.push_back(Row("GLSprite1", TGLSprite::Stored::Width, 2));
+    r.push_back(Row("GLSprite1", TGLSprite::Stored::Height, 1));
+    using Light = TGLLightSource::Stored;
+    r.push_back(Row("GLLightSource1", Light::Ambient, {1, 1, 1, 1}));
+    r.push_back(Row("GLLightSource1", Light::SpotDirection, Dir(0, 5, 5)));
+    r.push_back(Row("GLLightSource2", Light::Diffuse, {0, 1, 0, 1}));
+    r.push_back(Row("GLLightSource2", Light::Shining, false));
+    using Camera = TGLCamera::Stored;
+    r.push_back(Row("GLCamera1", Camera::FocalLength, 90));
+    r.push_back(Row("GLCamera1", Camera::TargetObject, "Objects"));
+    return r;
+  }();
+  return rows;
 }
 
 class StoredScene : public ::testing::Test {
@@ -67,281 +149,35 @@ class StoredScene : public ::testing::Test {
 };
 TGLScene* StoredScene::scene_ = nullptr;
 
-constexpr V3 kDefaultDir{0, 0, 1}, kDefaultUp{0, 1, 0}, kUnitScale{1, 1, 1};
+TEST_F(StoredScene, EveryStoredValueOfEveryObject) {
+  const auto& rows = ProgramScene();
+  std::vector<std::string> seen;
+  for (TGLBaseSceneObject* root : {scene_->ObjectRoot(), scene_->CameraRoot()})
+    for (const auto& top : root->Children())
+      top->ForEach([&](TGLBaseSceneObject& o) {
+        seen.push_back(o.Name());
+        stored_rows::ExpectEveryStoredValue(o, rows);
+      });
+  // Every row's object exists: a row for a renamed object would check nothing.
+  for (const std::string& name : stored_rows::ObjectsOf(rows))
+    EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << name;
+  EXPECT_EQ(seen.size(), 21u);
+}
 
-// Reels stand along X of Objects: Up along +X, Direction toward the viewer; 2 and 3
-// are tilted 0.068 degrees toward +Y.
-constexpr V3 kReelUp{1, 0, 0}, kTiltedReelUp{0.9999993f, 0.001194790f, 0};
-
-TEST_F(StoredScene, EveryPlacementAsStored) {
-  const struct {
-    const char* name;
-    V3 position, direction, up, scale;
-    bool visible;
-    float pitch, turn;
-  } kPlacements[] = {
-      {"Objects", {0, -2, -1}, {0.2164396f, 0, 0.9762960f}, kDefaultUp, {1.1f, 1.2f, 1.1f}, true, 0, 12.5f},
-      {"GLCylinder1", {-2.4f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder2", {-1.8f, 0.5f, 2}, kDefaultDir, kTiltedReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder3", {-1.2f, 0.5f, 2}, kDefaultDir, kTiltedReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder4", {-0.6f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder5", {0, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder6", {0.6f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder7", {1.2f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder8", {1.8f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"GLCylinder9", {2.4f, 0.5f, 2}, kDefaultDir, kReelUp, kUnitScale, true, 0, 0},
-      {"panw", {0, 2.6f, 1}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"katw", {0, -1.6f, 1.5f}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"pisw", {0, 0.3f, -1}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"GLTree1", {3.2f, 0, 3}, {0, 0.9899495f, 0.1414213f}, {0, 0.1414213f, -0.9899495f}, kUnitScale, false, 0, 0},
-      {"GLSpaceText1", {-2, -1.8f, 2}, {0, 0.5f, 0.8660254f}, {0, 0.8660254f, -0.5f}, {0.5f, 0.5f, 0.5f}, false, 30, 0},
-      {"GLSpaceText2", {-4, 3, 2}, {0, 0.3420201f, 0.9396926f}, {0, 0.9396927f, -0.3420200f}, {0.3f, 0.4f, 0.5f}, true,
-       20, 0},
-      {"GLSphere1", {-2.5f, -0.8f, 3.6f}, kDefaultDir, kDefaultUp, kUnitScale, false, 0, 0},
-      {"GLSprite1", {3, 3, 0}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"GLLightSource1", {0, 10, 5}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"GLLightSource2", {-3, 2, 5}, kDefaultDir, kDefaultUp, kUnitScale, true, 0, 0},
-      {"GLCamera1", {2, 1.2f, 9}, {0, 0, -1}, kDefaultUp, kUnitScale, true, 0, 0},
-  };
-  for (const auto& p : kPlacements) {
-    SCOPED_TRACE(p.name);
-    TGLBaseSceneObject* o = Get(p.name);
-    if (!o) continue;
-    ExpectV3("Position", o->Position(), p.position);
-    EXPECT_EQ(o->Position().w, 1);
-    ExpectV3("Direction", o->Direction(), p.direction);
-    ExpectV3("Up", o->Up(), p.up);
-    ExpectV3("Scale", o->Scale(), p.scale);
-    EXPECT_EQ(o->Visible(), p.visible);
-    // Stored angles are bookkeeping only: the stored vectors hold the orientation.
-    EXPECT_EQ(o->PitchAngle(), p.pitch);
-    EXPECT_EQ(o->TurnAngle(), p.turn);
-    EXPECT_EQ(o->RollAngle(), 0);
-    EXPECT_EQ(o->ShowAxes(), std::string(p.name) == "GLSprite1");
-  }
+TEST_F(StoredScene, WhatTheTableCannotSay) {
   // The hidden sphere's Direction is stored with a negative zero.
   if (auto* sphere = Get("GLSphere1")) {
     EXPECT_TRUE(std::signbit(sphere->Direction().y));
-  }
-}
-
-TEST_F(StoredScene, EveryOrderingAndCullingSetting) {
-  for (int k = 1; k <= 9; ++k) {
-    const std::string name = "GLCylinder" + std::to_string(k);
-    // Reels 2 and 3 leave culling to their parent; the others store vcNone.
-    const TGLVisibilityCulling want = (k == 2 || k == 3) ? vcInherited : vcNone;
-    if (auto* o = Get(name)) {
-      EXPECT_EQ(o->VisibilityCulling(), want) << name;
-      EXPECT_EQ(o->ObjectsSorting(), osInherited) << name;
-    }
-  }
-  for (const char* name : {"GLSpaceText1", "GLSpaceText2"})
-    if (auto* o = Get(name)) {
-      EXPECT_EQ(o->ObjectsSorting(), osNone) << name;
-      EXPECT_EQ(o->VisibilityCulling(), vcObjectBased) << name;
-    }
-  for (const char* name : {"Objects", "panw", "katw", "pisw", "GLTree1", "GLSphere1", "GLSprite1"})
-    if (auto* o = Get(name)) {
-      EXPECT_EQ(o->ObjectsSorting(), osInherited) << name;
-      EXPECT_EQ(o->VisibilityCulling(), vcInherited) << name;
-    }
-}
-
-TEST_F(StoredScene, EveryKindParameter) {
-  for (int k = 1; k <= 9; ++k) {
-    const std::string name = "GLCylinder" + std::to_string(k);
-    SCOPED_TRACE(name);
-    auto* reel = Get<TGLCylinder>(name);
-    if (!reel) continue;
-    EXPECT_EQ(reel->TopRadius(), 2);
-    EXPECT_EQ(reel->BottomRadius(), 2);
-    EXPECT_EQ(reel->Height(), 0.5f);
-    EXPECT_EQ(reel->Slices(), 50);
-    EXPECT_EQ(reel->Stacks(), (k == 2 || k == 3) ? 4 : 5);
-    EXPECT_EQ(reel->Loops(), 1);
-    EXPECT_EQ(reel->Parts(), cySides | cyTop | cyBottom);
-    EXPECT_EQ(reel->Alignment(), caCenter);
-    EXPECT_EQ(reel->Normals(), nsSmooth);
-    EXPECT_EQ(reel->NormalDirection(), ndOutside);
-  }
-  const struct {
-    const char* name;
-    V3 size;
-  } kPanels[] = {{"panw", {6, 0.05f, 3.7f}}, {"katw", {6, 0.05f, 3.7f}}, {"pisw", {6, 4.8f, 0.1f}}};
-  for (const auto& p : kPanels)
-    if (auto* cube = Get<TGLCube>(p.name)) {
-      EXPECT_NEAR(cube->CubeWidth(), p.size.x, kTol) << p.name;
-      EXPECT_NEAR(cube->CubeHeight(), p.size.y, kTol) << p.name;
-      EXPECT_NEAR(cube->CubeDepth(), p.size.z, kTol) << p.name;
-      EXPECT_EQ(cube->Parts(), cpTop | cpBottom | cpFront | cpBack | cpLeft | cpRight) << p.name;
-      EXPECT_EQ(cube->NormalDirection(), ndOutside) << p.name;
-    }
-  if (auto* objects = Get<TGLDummyCube>("Objects")) {
-    EXPECT_EQ(objects->CubeSize(), 1);
-    EXPECT_FALSE(objects->VisibleAtRunTime());
-    EXPECT_FALSE(objects->Amalgamate());
-    EXPECT_EQ(objects->CamInvarianceMode(), cimNone);
-  }
-  if (auto* sprite = Get<TGLSprite>("GLSprite1")) {
-    EXPECT_EQ(sprite->Width(), 2);
-    EXPECT_EQ(sprite->Height(), 1);
-    EXPECT_EQ(sprite->Rotation(), 0);
-    EXPECT_EQ(sprite->AlphaChannel(), 1);
-    EXPECT_FALSE(sprite->NoZWrite());
-    EXPECT_FALSE(sprite->MirrorU());
-    EXPECT_FALSE(sprite->MirrorV());
-  }
-  const struct {
-    const char* name;
-    const char* text;
-    float extrusion;
-  } kTexts[] = {{"GLSpaceText1", "QUARLEN 3D Demo", 0.4f}, {"GLSpaceText2", "www.veltranolabs.com", 0.3f}};
-  for (const auto& t : kTexts)
-    if (auto* text = Get<TGLSpaceText>(t.name)) {
-      SCOPED_TRACE(t.name);
-      EXPECT_EQ(text->Text(), t.text);
-      EXPECT_EQ(text->Font().Name, "Verdana");
-      EXPECT_NEAR(text->Extrusion(), t.extrusion, kTol);
-      EXPECT_EQ(text->AllowedDeviation(), 0);
-      EXPECT_EQ(text->CharacterRange(), stcrAll);
-      EXPECT_EQ(text->AspectRatio(), 0);
-      EXPECT_EQ(text->Oblique(), 0);
-      EXPECT_EQ(text->TextHeight(), 0);
-    }
-  if (auto* sphere = Get<TGLSphere>("GLSphere1")) {
-    EXPECT_NEAR(sphere->Radius(), 0.4f, kTol);
-    EXPECT_EQ(sphere->Slices(), 16);
-    EXPECT_EQ(sphere->Stacks(), 16);
-  }
-  if (auto* tree = Get<TGLTree>("GLTree1")) {
-    EXPECT_EQ(tree->Depth(), 7);
-    EXPECT_EQ(tree->BranchFacets(), 6);
-    EXPECT_EQ(tree->Seed(), 0);
-    EXPECT_NEAR(tree->BranchAngle(), 0.4f, kTol);
-    EXPECT_NEAR(tree->BranchTwist(), 45, kTol);
-  }
-}
-
-// The picture a material holds, by the stored record it was read from.
-struct Picture {
-  const char* record;
-  int width, height;
-};
-
-TEST_F(StoredScene, EveryMaterial) {
-  constexpr TColor4f kPanelEnv{0.8f, 0.196078f, 0.6f, 1};
-  constexpr TColor4f kDefaultAmbient{0.2f, 0.2f, 0.2f, 1}, kDefaultDiffuse{0.8f, 0.8f, 0.8f, 1};
-  constexpr TColor4f kNoEnv{0, 0, 0, 0};
-  const std::optional<Picture> blue = Picture{"ReelStripBlue", 1400, 70};
-  const std::optional<Picture> green = Picture{"ReelStripGreen", 1400, 70};
-  const std::optional<Picture> felt = Picture{"FeltPanel", 354, 290};
-  const struct {
-    const char* name;
-    std::optional<Picture> picture;
-    TGLTextureMode mode;
-    TBlendingMode blending;
-    int shininess;
-    TColor4f env;
-    TColor4f frontAmbient = {0.2f, 0.2f, 0.2f, 1};
-    float brightness = 1;
-    TGLTextureFilteringQuality filtering = tfIsotropic;
-    TColor4f backDiffuse = {0.8f, 0.8f, 0.8f, 1};
-    float normalMapScale = 0.125f;
-  } kMaterials[] = {
-      {"GLCylinder1", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder2", green, tmModulate, bmTransparency, 0, kNoEnv},
-      {"GLCylinder3", blue, tmModulate, bmTransparency, 0, kNoEnv},
-      {"GLCylinder4", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder5", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder6", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder7", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder8", green, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLCylinder9", blue, tmModulate, bmOpaque, 0, kNoEnv},
-      {"panw", felt, tmModulate, bmOpaque, 64, kPanelEnv},
-      {"katw", felt, tmDecal, bmOpaque, 0, kPanelEnv},
-      {"pisw", Picture{"RockWall", 731, 298}, tmDecal, bmOpaque, 64, kPanelEnv, {0.2f, 0.2f, 0.2f, 0.325f}},
-      {"GLSpaceText1", Picture{"WoodGrain", 200, 200}, tmDecal, bmModulate, 0, {0.498039f, 1, 0, 1}},
-      {"GLSpaceText2", std::nullopt, tmBlend, bmOpaque, 0, {0, 0, 0, 1}, kDefaultAmbient, 5, tfIsotropic,
-       {0.7f, 0.7f, 0.7f, 1}, 0.2f},
-      {"GLSphere1", Picture{"DragonPicture", 120, 110}, tmModulate, bmOpaque, 0, kNoEnv},
-      {"GLSprite1", Picture{"BannerPicture", 200, 40}, tmBlend, bmOpaque, 0, {0, 0.502f, 1, 1}, kDefaultAmbient, 1,
-       tfAnisotropic},
-  };
-  for (const auto& m : kMaterials) {
-    SCOPED_TRACE(m.name);
-    auto* o = Get<TGLCustomSceneObject>(m.name);
-    if (!o) continue;
-    TGLMaterial& mat = o->GetMaterial();
-    const TGLTexture& tex = mat.Texture;
-    EXPECT_FALSE(tex.Disabled());
-    EXPECT_EQ(tex.TextureMode(), m.mode);
-    EXPECT_EQ(mat.BlendingMode, m.blending);
-    EXPECT_EQ(mat.FrontProperties.Shininess, m.shininess);
-    ExpectColor("EnvColor", tex.EnvColor(), m.env);
-    ExpectColor("FrontProperties.Ambient", mat.FrontProperties.Ambient, m.frontAmbient);
-    ExpectColor("FrontProperties.Diffuse", mat.FrontProperties.Diffuse, kDefaultDiffuse);
-    ExpectColor("BackProperties.Diffuse", mat.BackProperties.Diffuse, m.backDiffuse);
-    EXPECT_EQ(tex.ImageBrightness(), m.brightness);
-    EXPECT_EQ(tex.FilteringQuality(), m.filtering);
-    EXPECT_NEAR(tex.NormalMapScale(), m.normalMapScale, kTol);
-    // Settings no object of the scene changes.
-    EXPECT_EQ(tex.MinFilter(), miLinearMipmapLinear);
-    EXPECT_EQ(tex.MagFilter(), maLinear);
-    EXPECT_EQ(tex.TextureWrap(), twBoth);
-    EXPECT_EQ(tex.MappingMode(), tmmUser);
-    EXPECT_EQ(mat.FaceCulling, fcBufferDefault);
-    EXPECT_TRUE(mat.MaterialOptions.Empty());
-    if (!m.picture) {
-      EXPECT_TRUE(tex.Image().Empty());
-      continue;
-    }
-    const PictureData want = ReadPictureData(assets::PictureRecord(m.picture->record), m.picture->record);
-    EXPECT_EQ(tex.Image().Width(), m.picture->width);
-    EXPECT_EQ(tex.Image().Height(), m.picture->height);
-    const auto got = tex.Image().FileBytes(), stored = want.FileBytes();
-    EXPECT_TRUE(got.size() == stored.size() && std::equal(got.begin(), got.end(), stored.begin()))
-        << "not the picture " << m.picture->record;
   }
   // Blended for the drawing order: the two tilted reels and the hidden title.
   for (const char* name : {"GLCylinder2", "GLCylinder3", "GLSpaceText1"})
     if (auto* o = Get<TGLCustomSceneObject>(name)) {
       EXPECT_TRUE(o->GetMaterial().IsBlended()) << name;
     }
-}
-
-TEST_F(StoredScene, LightsAndCamera) {
-  const struct {
-    const char* name;
-    int slot;
-    TColor4f ambient, diffuse;
-    V3 spotDirection;
-    bool shining;
-  } kLights[] = {
-      {"GLLightSource1", 0, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 5, 5}, true},
-      {"GLLightSource2", 1, {0, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, -1}, false},
-  };
-  for (const auto& l : kLights) {
-    SCOPED_TRACE(l.name);
-    auto* light = Get<TGLLightSource>(l.name);
-    if (!light) continue;
-    EXPECT_EQ(scene_->LightSlot(l.slot), light);
-    ExpectColor("Ambient", light->Ambient, l.ambient);
-    ExpectColor("Diffuse", light->Diffuse, l.diffuse);
-    ExpectColor("Specular", light->Specular, {0, 0, 0, 1});
-    EXPECT_EQ(light->LightStyle, lsSpot);
-    EXPECT_EQ(light->SpotCutOff, 180);
-    ExpectV3("SpotDirection", light->SpotDirection, l.spotDirection);
-    EXPECT_EQ(light->SpotExponent, 0);
-    EXPECT_EQ(light->ConstAttenuation, 1);
-    EXPECT_EQ(light->LinearAttenuation, 0);
-    EXPECT_EQ(light->QuadraticAttenuation, 0);
-    EXPECT_EQ(light->Shining(), l.shining);
-  }
+  EXPECT_EQ(stored_rows::ObjectsOf(stored_rows::ProgramMaterials()).size(), 16u);
+  for (int slot : {0, 1})
+    EXPECT_EQ(scene_->LightSlot(slot), Get("GLLightSource" + std::to_string(slot + 1)));
   if (auto* camera = Get<TGLCamera>("GLCamera1")) {
-    EXPECT_EQ(camera->FocalLength(), 90);
-    EXPECT_EQ(camera->DepthOfView(), 100);
-    EXPECT_EQ(camera->NearPlaneBias(), 1);
-    EXPECT_EQ(camera->SceneScale(), 1);
     EXPECT_EQ(camera->TargetObject(), scene_->FindObject("Objects"));
     EXPECT_EQ(camera->Parent(), scene_->CameraRoot());
   }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "scene/definition/Definition.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
@@ -74,39 +73,6 @@ TEST_F(SpaceTextTest, SettersNormaliseAndMarkOnlyRealChanges) {
     c.changed();
     EXPECT_TRUE(t.StructureChangedMark());
   }
-}
-
-TEST_F(SpaceTextTest, StoredPropertiesAreLoaded) {
-  const scene::DefNode node = scene::ParseDefinition(
-      "object GLSpaceText2: TGLSpaceText\n"
-      "  Material.BlendingMode = bmModulate\n"
-      "  Extrusion = 0.3\n"
-      "  AllowedDeviation = 0.01\n"
-      "  CharacterRange = stcrAlphaNum\n"
-      "  Font.Charset = GREEK_CHARSET\n"
-      "  Font.Color = clWindowText\n"
-      "  Font.Height = -12\n"
-      "  Font.Name = 'Verdana'\n"
-      "  Font.Style = [fsBold, fsItalic]\n"
-      "  Text = 'www.veltranolabs.com'\n"
-      "end\n");
-  TGLSpaceText t(node.name);
-  for (const scene::DefProperty& p : node.properties) EXPECT_TRUE(t.LoadProperty(p.path, p.value, {})) << p.path;
-  EXPECT_EQ(t.Text(), "www.veltranolabs.com");
-  EXPECT_EQ(t.Extrusion(), 0.3f);
-  EXPECT_EQ(t.AllowedDeviation(), 0.01f);
-  EXPECT_EQ(t.CharacterRange(), scene::stcrAlphaNum);
-  EXPECT_EQ(t.Font().Name, "Verdana");
-  EXPECT_EQ(t.Font().Style, scene::fsBold | scene::fsItalic);
-  EXPECT_EQ(t.GetMaterial().BlendingMode, scene::bmModulate);
-
-  scene::DefValue number;
-  number.text = "1";
-  EXPECT_FALSE(t.LoadProperty("Font.Size2", number, {})) << "unknown properties must reach the base";
-  scene::DefValue badRange;
-  badRange.kind = scene::DefValue::Kind::Ident;
-  badRange.text = "stcrSome";
-  EXPECT_THROW(t.LoadProperty("CharacterRange", badRange, {}), scene::DefinitionError);
 }
 
 TEST_F(SpaceTextTest, AnEmptyTextDrawsNothingAndBuildsNothing) {

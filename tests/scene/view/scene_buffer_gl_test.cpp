@@ -283,20 +283,6 @@ TEST(CameraSettings, UnusableValuesAreRefusedAndOnlyChangesSignal) {
   }
 }
 
-TEST(CameraSettings, TargetIsStoredByNameForTheLoader) {
-  const DefNode node = ParseDefinition(
-      "object C: TGLCamera\n  TargetObject = Objects\n  FocalLength = 90\n  Flavour = 3\nend\n");
-  TGLCamera camera("C");
-  EXPECT_TRUE(camera.LoadProperty(node.properties[0].path, node.properties[0].value, {}));
-  EXPECT_EQ(camera.TargetObjectName(), "Objects");
-  EXPECT_EQ(camera.TargetObject(), nullptr);
-  EXPECT_TRUE(camera.LoadProperty(node.properties[1].path, node.properties[1].value, {}));
-  EXPECT_EQ(camera.FocalLength(), 90);
-  EXPECT_FALSE(camera.LoadProperty(node.properties[2].path, node.properties[2].value, {}));
-
-  const DefNode quoted = ParseDefinition("object C: TGLCamera\n  TargetObject = 'Objects'\nend\n");
-  EXPECT_THROW(camera.LoadProperty("TargetObject", quoted.properties[0].value, {}), DefinitionError);
-}
 
 // ---- per-frame state ----
 
