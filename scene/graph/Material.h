@@ -5,6 +5,7 @@
 #include <string>
 
 #include "scene/core/VectorTypes.h"
+#include "scene/gl/FaceProperties.h"
 #include "scene/graph/SceneObject.h"
 #include "scene/graph/Texture.h"
 
@@ -13,7 +14,6 @@ namespace scene {
 struct RenderContext;
 
 enum TBlendingMode { bmOpaque, bmTransparency, bmAdditive, bmAlphaTest50, bmAlphaTest100, bmModulate };
-enum TGLPolygonMode { pmFill, pmLines, pmPoints };
 enum TGLFaceCulling { fcBufferDefault, fcCull, fcNoCull };
 enum TMaterialOption { moIgnoreFog, moNoLighting };
 
@@ -28,16 +28,6 @@ class TMaterialOptions {
 
  private:
   unsigned bits_ = 0;
-};
-
-// The colours one side of a surface is lit with; the defaults are OpenGL's own.
-struct TGLFaceProperties {
-  TColor4f Ambient{0.2f, 0.2f, 0.2f, 1};
-  TColor4f Diffuse{0.8f, 0.8f, 0.8f, 1};
-  TColor4f Emission{0, 0, 0, 1};
-  int Shininess = 0;  // 0 to 128
-  TGLPolygonMode PolygonMode = pmFill;
-  TColor4f Specular{0, 0, 0, 1};
 };
 
 class TGLMaterial {
@@ -69,18 +59,12 @@ class TGLMaterial {
   // drawn untextured.
   bool LoadProperty(const std::string& subpath, const DefValue& value, const PictureResolver& pictures,
                     const std::string& owner);
-
- private:
-  friend void ApplyMaterial(TGLMaterial& material, RenderContext& rc);
-  friend bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
-  // What ApplyMaterial switched off for this object only.
-  bool lightingOff_ = false;
-  bool fogOff_ = false;
 };
 
-// Sets the OpenGL state for the object's geometry; the render state is kept in step.
+// Sets the OpenGL state for the object's geometry; the render state is kept
+// in step, and rc notes what is switched off for this object only.
 void ApplyMaterial(TGLMaterial& material, RenderContext& rc);
-// Undoes what only this object needed; false: one pass is enough.
-bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
+// Undoes what only this object needed, once its geometry is drawn.
+void UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
 
 }  // namespace scene

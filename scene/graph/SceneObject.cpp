@@ -397,14 +397,13 @@ class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
     glPushMatrix();
     glMultMatrixf(o.LocalMatrix().data());
     if (o.showAxes_) AxisLines::Draw(rc_);
-    if (rc_.drawLog) rc_.drawLog->push_back(o.name_);
     // A covering object is drawn over the depth it laid down itself.
     const bool overOwnDepth = rc_.coverDepthLaid && o.Covers(rc_);
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LEQUAL);
     if (TGLMaterial* material = o.Material()) {
       ApplyMaterial(*material, rc_);
-      do o.DrawShape(rc_);
-      while (UnapplyMaterial(*material, rc_));
+      o.DrawShape(rc_);
+      UnapplyMaterial(*material, rc_);
     } else {
       o.DrawShape(rc_);
     }

@@ -68,7 +68,7 @@ void TGLSceneBuffer::SetSurface(ViewSurface* surface) {
 }
 
 void TGLSceneBuffer::ContextChanged() {
-  state_.Reset();
+  state_.NewContext();
   maxLights_ = -1;
   // A frame in flight belonged to the old context.
   ForgetFences();

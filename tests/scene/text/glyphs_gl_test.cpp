@@ -607,7 +607,7 @@ TEST_F(GlyphSetTest, TheListsOfAClosedContextAreForgotten) {
   const auto direct = Capture([&] { DrawStraight(*set, "Og"); }, 0.3f);
   set->Prepare("O");
   const std::uint64_t old = state.ContextId();
-  state.Reset();  // as when the view gets a new context
+  state.NewContext();  // as when the view gets a new context
   EXPECT_FALSE(set->LivesIn(old));
   EXPECT_FALSE(set->LivesIn(state.ContextId()));
   const auto fresh = Acquire(VerdanaKey(0.3f));
@@ -674,7 +674,7 @@ TEST_F(GlyphSetTest, BuildingAWholeCharacterSetWorks) {
 
 class SpaceTextTest : public GlyphSetTest {
  protected:
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
 
   std::unique_ptr<TGLSpaceText> MakeText(const std::string& text, float extrusion = 0.3f) {
     auto t = std::make_unique<TGLSpaceText>("GLSpaceText2");
@@ -832,7 +832,7 @@ TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
   const std::size_t sets = GlyphSet::LiveSetCount();
   const int lists = ListsInUse();
 
-  state.Reset();  // as when the view gets a new context
+  state.NewContext();  // as when the view gets a new context
   const auto polys = Draw(*t);
   EXPECT_FALSE(polys.empty());
   EXPECT_EQ(t->ShapeRecordings(), 2);
@@ -904,7 +904,7 @@ TEST_F(SpaceTextTest, HiddenTextsNeverBuildGlyphs) {
 TEST(SpaceTextFailure, DrawingWithoutDisplayListsFailsWithAnError) {
   // No OpenGL context is current: the glyphs cannot be built.
   scene::RenderState state;
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
   TGLSpaceText t("GLSpaceText2");
   t.SetText("www");
   try {
