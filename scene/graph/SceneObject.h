@@ -115,7 +115,8 @@ class TGLBaseSceneObject {
   virtual TGLMaterial* Material() { return nullptr; }
   bool IsBlended();
 
-  // Draws this object and its subtree (transform, axes, material, shape, children).
+  // Draws this object and its subtree (transform, axes, material, shape,
+  // children) in one colour pass (see DrawPasses.h).
   void Render(RenderContext& rc);
   // The object's own shape in its local frame (material already applied).
   virtual void DrawShape(RenderContext& rc);
@@ -143,18 +144,6 @@ class TGLBaseSceneObject {
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
   void RotateAngle(float& stored, float value, int axisKind);
-  // The walks that draw: the colour pass and the depth-only pass.
-  class RenderWalk;
-  class CoverDepthWalk;
-  // Drawing under the sorting and culling modes handed down by the ancestors.
-  void RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
-  // Writes the depth of every blended object of this visible subtree whose
-  // colour hides what lies behind it (colour writes must be off).
-  void RenderCoverDepth(RenderContext& rc);
-  // Whether this visible subtree has such an object.
-  bool HasCover(RenderContext& rc);
-  // Whether this object itself is one: blended, yet hiding what lies behind it.
-  bool Covers(RenderContext& rc);
   void SetScene(TGLScene* s);
 
   std::string name_;
