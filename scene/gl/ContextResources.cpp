@@ -84,16 +84,4 @@ void ContextName::Release() {
   context_ = 0;
 }
 
-void ContextName::Delete() {
-  if (first_ != 0 && ContextResources::IsLive(context_)) {
-    if (kind_ == GLNameKind::DisplayList)
-      glDeleteLists(first_, count_);
-    else
-      glDeleteTextures(1, &first_);
-  }
-  first_ = 0;
-  count_ = 0;
-  context_ = 0;
-}
-
 }  // namespace scene

@@ -95,12 +95,9 @@ class ContextName {
   }
 
   // Hands the names back to their context (see ContextResources::Release) and
-  // leaves this empty.
+  // leaves this empty. This is the only way a name is let go: the owner never
+  // deletes it itself, since it cannot know which context is current.
   void Release();
-  // Deletes the names at once; their context must be current. Names of a
-  // ended context are only forgotten. A deleted texture is not forgotten by
-  // any state record: use this for display lists.
-  void Delete();
 
  private:
   GLNameKind kind_ = GLNameKind::Texture;

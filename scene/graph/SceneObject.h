@@ -125,8 +125,9 @@ class TGLBaseSceneObject {
   // show through, draws nothing here.
   virtual void DrawDepthShape(RenderContext& rc);
 
-  // Frees what the object keeps in the OpenGL context (display lists); the context must be
-  // current. The next draw records afresh.
+  // Hands back what the object keeps in the OpenGL context (display lists) to
+  // that context, which deletes it at its next frame or as it ends. No OpenGL
+  // call. The next draw records afresh.
   virtual void ReleaseGLResources() {}
 
   // Applies one stored property of the window definition; returns false when unknown.

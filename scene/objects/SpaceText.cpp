@@ -25,7 +25,7 @@ constexpr std::pair<const char*, TVerticalAdjust> kVertical[] = {
 
 TGLSpaceText::TGLSpaceText(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
-TGLSpaceText::~TGLSpaceText() { ReleaseGLResources(); }
+TGLSpaceText::~TGLSpaceText() = default;
 
 void TGLSpaceText::ReleaseGLResources() {
   list_.Release();

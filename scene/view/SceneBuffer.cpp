@@ -74,6 +74,8 @@ void TGLSceneBuffer::ContextChanged() {
   ForgetFences();
 }
 
+void TGLSceneBuffer::ContextEnding() { state_.DeleteReleasedNames(); }
+
 void TGLSceneBuffer::ForgetFences() {
   fence_.Forget();
   fenceLoaded_ = false;

@@ -81,13 +81,16 @@ TEST_F(ContextNames, ListsOfAnEndedContextAreForgottenNotDeleted) {
   EXPECT_TRUE(glIsList(old)) << "the old context's name is left alone";
   EXPECT_EQ(ContextResources::ReleasedCount(oldContext), 0u);
 
-  // Deleted at once while its own context is current; after the context has
-  // ended only forgotten.
+  // Let go while its context lives: deleted there at the context's next
+  // frame, never at once; after the context has ended only forgotten.
   DisplayListCache second;
   const std::uint64_t secondContext = state.ContextId();
   ASSERT_TRUE(second.Record(state, [] {}));
   list.Release();
   EXPECT_FALSE(list.Valid(state));
+  EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 1u);
+  state.BeginFrame();
+  EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 0u);
   state.NewContext();
   second.Release();
   EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 0u);

@@ -842,12 +842,12 @@ TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
   // would hit whatever the new context keeps under those names.
   EXPECT_GE(ListsInUse(), lists);
 
-  // Released through the scene, the text's list goes at once and the set's at
-  // the context's next frame; the ended context's names stay as they were.
+  // Released through the scene, the text's list and the set's go at the
+  // context's next frame, not at once; the ended context's names stay as they were.
   t->ReleaseGLResources();
   EXPECT_EQ(t->Glyphs(), nullptr);
   EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
-  EXPECT_EQ(ListsInUse(), lists + 256);
+  EXPECT_EQ(ListsInUse(), lists + 257);
   state.BeginFrame();
   EXPECT_EQ(ListsInUse(), lists);
   EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
