@@ -245,6 +245,15 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     context_->setFormat(requestedFormat());
     if (!context_->create())
       throw std::runtime_error("OS Error : the OpenGL driver refused to create a rendering context");
+    // The OpenGL names handed back in the context are deleted as it ends,
+    // whatever is destroyed first. (context_ no longer holds the context
+    // while it is destroyed.)
+    QOpenGLContext* context = context_.get();
+    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, this, [this, context] {
+      if (!context->makeCurrent(this)) return;
+      buffer_.ContextEnding();
+      context->doneCurrent();
+    });
   }
 
   TGLSceneViewer* owner_;
@@ -304,14 +313,6 @@ void TGLSceneViewer::CreateContext() { window_->CreateContext(); }
 QWindow* TGLSceneViewer::NativeWindow() const { return window_; }
 
 QSurfaceFormat TGLSceneViewer::RequestedFormat() const { return FormatFor(window_->Buffer().RequestedContext()); }
-
-void TGLSceneViewer::ReleaseSceneResources() {
-  scene::TGLCamera* camera = Buffer().Camera();
-  scene::TGLScene* sc = camera ? camera->Scene() : nullptr;
-  if (!sc || !window_->MakeCurrent()) return;
-  sc->ReleaseGLResources();
-  window_->DoneCurrent();
-}
 
 std::string TGLSceneViewer::FormatDescription() const {
   if (!window_->Context()) return "no context";

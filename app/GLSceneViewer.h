@@ -36,9 +36,6 @@ class TGLSceneViewer : public QWidget {
   // std::runtime_error with the text to show the user when no usable context
   // can be had.
   void CreateContext();
-  // Frees the scene's OpenGL objects (display lists) in this view's context;
-  // call before the view, and with it the context, goes.
-  void ReleaseSceneResources();
   // The native window that receives the view's mouse and key events.
   QWindow* NativeWindow() const;
   // The pixel format asked of the platform, from the view's settings (asked

@@ -56,7 +56,6 @@ TForm1::TForm1(const scene::DefNode& definition, std::optional<std::uint32_t> re
 TForm1::~TForm1() {
   qApp->removeEventFilter(this);
   StopAsyncTimers();
-  GLSceneViewer1->ReleaseSceneResources();
   // Child controls go first (the view with its rendering context), then the
   // non-visual components in reverse order of creation, the scene last.
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;

@@ -1,13 +1,14 @@
-// OpenGL calls of one frame of the program's scene, counted by a recording
-// layer that stands between the program (and GLU) and OpenGL: every enable or
-// disable, texture bind, material and texture-environment call is compared
-// with the state OpenGL holds at that moment, and a call that would leave it
-// unchanged counts as redundant. A steady frame must make none.
+// OpenGL state calls of one frame of the program's scene, counted by a thin
+// layer that stands between the program (and GLU) and OpenGL, and the calls
+// among them that would have left OpenGL's state unchanged.
 //
-// Other state calls (polygon mode, blending, depth, shading, light model,
-// hints, lights) are counted and checked the same way and reported apart:
-// light positions are given afresh each frame under the moving camera, so
-// some of those repeat by design.
+// Whether a call repeats OpenGL's state is judged in one place, the render-
+// state record's verifying mode (RenderState::SetVerifying): it asks OpenGL
+// before each call it lets through, and a steady frame must make none. The
+// layer here only counts, per kind of call, so that calls which bypass the
+// record show up as the difference between what OpenGL received and what the
+// record sent (the lights' parameters, given afresh each frame under the
+// moving camera, are the ones meant to).
 //
 // Runs on the offscreen context; needs no display. Counters per frame.
 #include <GL/gl.h>
@@ -22,6 +23,7 @@
 #include <string>
 
 #include "bench/OffscreenScene.h"
+#include "scene/gl/RenderState.h"
 #include "scene/definition/Definition.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/LightSource.h"
@@ -36,17 +38,20 @@ enum Category { kEnable, kBind, kMaterial, kTexEnv, kOther, kCategories };
 const char* const kCategoryNames[kCategories] = {"enable", "bind", "material", "texenv", "other_state"};
 
 struct Record {
-  std::array<long, kCategories> calls{}, redundant{};
+  std::array<long, kCategories> calls{};
   long compiled = 0;    // state calls recorded into a display list, not run
-  long insideBegin = 0; // material calls between glBegin and glEnd (cannot be read back there)
+  long insideBegin = 0; // state calls between glBegin and glEnd
   bool listCompiling = false;
   bool insideBeginEnd = false;
   void ResetCounts() {
     calls.fill(0);
-    redundant.fill(0);
     compiled = insideBegin = 0;
   }
-  long RedundantWatched() const { return redundant[kEnable] + redundant[kBind] + redundant[kMaterial] + redundant[kTexEnv]; }
+  long Total() const {
+    long n = 0;
+    for (long c : calls) n += c;
+    return n;
+  }
 };
 Record record;
 
@@ -61,67 +66,20 @@ Fn Real(const char* name) {
 }
 #define REAL(name) static const auto real = Real<decltype(&::name)>(#name)
 
-// Whether the call can be checked now: not while a list is compiled (the call
-// is only stored) and not between glBegin and glEnd (nothing can be read there).
-bool Checkable(Category c) {
+// Counts a call that reaches OpenGL now (one compiled into a display list is
+// only stored, and counted apart).
+void Count(Category c) {
   if (record.listCompiling) {
     ++record.compiled;
-    return false;
+    return;
   }
   ++record.calls[c];
-  if (record.insideBeginEnd) {
-    ++record.insideBegin;
-    return false;
-  }
-  return true;
-}
-void Note(Category c, bool same) {
-  if (same) ++record.redundant[c];
-}
-
-bool SameFloats(const GLfloat* a, const GLfloat* b, int n) {
-  for (int i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-int MaterialSize(GLenum pname) {
-  switch (pname) {
-    case GL_SHININESS: return 1;
-    case GL_COLOR_INDEXES: return 3;
-    default: return 4;
-  }
-}
-
-bool MaterialHolds(GLenum face, GLenum pname, const GLfloat* v) {
-  if (face == GL_FRONT_AND_BACK) return MaterialHolds(GL_FRONT, pname, v) && MaterialHolds(GL_BACK, pname, v);
-  if (pname == GL_AMBIENT_AND_DIFFUSE) return MaterialHolds(face, GL_AMBIENT, v) && MaterialHolds(face, GL_DIFFUSE, v);
-  GLfloat now[4] = {0, 0, 0, 0};
-  glGetMaterialfv(face, pname, now);
-  return SameFloats(now, v, MaterialSize(pname));
-}
-
-bool TexEnvHolds(GLenum target, GLenum pname, const GLfloat* v) {
-  GLfloat now[4] = {0, 0, 0, 0};
-  glGetTexEnvfv(target, pname, now);
-  return SameFloats(now, v, pname == GL_TEXTURE_ENV_COLOR ? 4 : 1);
-}
-
-bool IntegerHolds(GLenum what, GLint v) {
-  GLint now = 0;
-  glGetIntegerv(what, &now);
-  return now == v;
-}
-
-bool FloatsHold(GLenum what, const GLfloat* v, int n) {
-  GLfloat now[16] = {};
-  glGetFloatv(what, now);
-  return SameFloats(now, v, n);
+  if (record.insideBeginEnd) ++record.insideBegin;
 }
 
 }  // namespace
 
-// ---- the recording layer: these replace OpenGL's entry points in this program ----
+// ---- the counting layer: these replace OpenGL's entry points in this program ----
 extern "C" {
 
 void glNewList(GLuint list, GLenum mode) {
@@ -145,158 +103,38 @@ void glEnd() {
   real();
 }
 
-void glEnable(GLenum cap) {
-  REAL(glEnable);
-  if (Checkable(kEnable)) Note(kEnable, glIsEnabled(cap) == GL_TRUE);
-  real(cap);
-}
-void glDisable(GLenum cap) {
-  REAL(glDisable);
-  if (Checkable(kEnable)) Note(kEnable, glIsEnabled(cap) == GL_FALSE);
-  real(cap);
-}
+// COUNTED(category, name, (parameters), (arguments))
+#define COUNTED(category, name, params, args) \
+  void name params {                          \
+    REAL(name);                               \
+    Count(category);                          \
+    real args;                                \
+  }
 
-void glBindTexture(GLenum target, GLuint name) {
-  REAL(glBindTexture);
-  if (Checkable(kBind) && target == GL_TEXTURE_2D) Note(kBind, IntegerHolds(GL_TEXTURE_BINDING_2D, GLint(name)));
-  real(target, name);
-}
-
-void glMaterialfv(GLenum face, GLenum pname, const GLfloat* v) {
-  REAL(glMaterialfv);
-  if (Checkable(kMaterial)) Note(kMaterial, MaterialHolds(face, pname, v));
-  real(face, pname, v);
-}
-void glMaterialf(GLenum face, GLenum pname, GLfloat v) {
-  REAL(glMaterialf);
-  if (Checkable(kMaterial)) Note(kMaterial, MaterialHolds(face, pname, &v));
-  real(face, pname, v);
-}
-void glMateriali(GLenum face, GLenum pname, GLint v) {
-  REAL(glMateriali);
-  const GLfloat f = static_cast<GLfloat>(v);
-  if (Checkable(kMaterial)) Note(kMaterial, MaterialHolds(face, pname, &f));
-  real(face, pname, v);
-}
-void glMaterialiv(GLenum face, GLenum pname, const GLint* v) {
-  REAL(glMaterialiv);
-  // Integer colours map the full int range onto [-1, 1]; only shininess is compared.
-  if (Checkable(kMaterial) && pname == GL_SHININESS) {
-    const GLfloat f = static_cast<GLfloat>(v[0]);
-    Note(kMaterial, MaterialHolds(face, pname, &f));
-  }
-  real(face, pname, v);
-}
-
-void glTexEnvfv(GLenum target, GLenum pname, const GLfloat* v) {
-  REAL(glTexEnvfv);
-  if (Checkable(kTexEnv)) Note(kTexEnv, TexEnvHolds(target, pname, v));
-  real(target, pname, v);
-}
-void glTexEnvf(GLenum target, GLenum pname, GLfloat v) {
-  REAL(glTexEnvf);
-  if (Checkable(kTexEnv)) Note(kTexEnv, TexEnvHolds(target, pname, &v));
-  real(target, pname, v);
-}
-void glTexEnvi(GLenum target, GLenum pname, GLint v) {
-  REAL(glTexEnvi);
-  const GLfloat f = static_cast<GLfloat>(v);
-  if (Checkable(kTexEnv)) Note(kTexEnv, TexEnvHolds(target, pname, &f));
-  real(target, pname, v);
-}
-void glTexEnviv(GLenum target, GLenum pname, const GLint* v) {
-  REAL(glTexEnviv);
-  if (Checkable(kTexEnv) && pname == GL_TEXTURE_ENV_MODE) {
-    const GLfloat f = static_cast<GLfloat>(v[0]);
-    Note(kTexEnv, TexEnvHolds(target, pname, &f));
-  }
-  real(target, pname, v);
-}
-
-// Other state, reported apart.
-void glPolygonMode(GLenum face, GLenum mode) {
-  REAL(glPolygonMode);
-  if (Checkable(kOther)) {
-    GLint modes[2] = {0, 0};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    const bool front = GLenum(modes[0]) == mode, back = GLenum(modes[1]) == mode;
-    Note(kOther, face == GL_FRONT ? front : face == GL_BACK ? back : front && back);
-  }
-  real(face, mode);
-}
-void glBlendFunc(GLenum src, GLenum dst) {
-  REAL(glBlendFunc);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(GL_BLEND_SRC, GLint(src)) && IntegerHolds(GL_BLEND_DST, GLint(dst)));
-  real(src, dst);
-}
-void glAlphaFunc(GLenum func, GLclampf ref) {
-  REAL(glAlphaFunc);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(GL_ALPHA_TEST_FUNC, GLint(func)) && FloatsHold(GL_ALPHA_TEST_REF, &ref, 1));
-  real(func, ref);
-}
-void glDepthMask(GLboolean flag) {
-  REAL(glDepthMask);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(GL_DEPTH_WRITEMASK, flag ? 1 : 0));
-  real(flag);
-}
-void glDepthFunc(GLenum func) {
-  REAL(glDepthFunc);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(GL_DEPTH_FUNC, GLint(func)));
-  real(func);
-}
-void glShadeModel(GLenum mode) {
-  REAL(glShadeModel);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(GL_SHADE_MODEL, GLint(mode)));
-  real(mode);
-}
-void glHint(GLenum target, GLenum mode) {
-  REAL(glHint);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(target, GLint(mode)));
-  real(target, mode);
-}
-void glLightModelfv(GLenum pname, const GLfloat* v) {
-  REAL(glLightModelfv);
-  if (Checkable(kOther)) Note(kOther, FloatsHold(pname, v, pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1));
-  real(pname, v);
-}
-void glLightModeli(GLenum pname, GLint v) {
-  REAL(glLightModeli);
-  if (Checkable(kOther)) Note(kOther, IntegerHolds(pname, v));
-  real(pname, v);
-}
-void glLineWidth(GLfloat w) {
-  REAL(glLineWidth);
-  if (Checkable(kOther)) Note(kOther, FloatsHold(GL_LINE_WIDTH, &w, 1));
-  real(w);
-}
-void glLineStipple(GLint factor, GLushort pattern) {
-  REAL(glLineStipple);
-  if (Checkable(kOther))
-    Note(kOther, IntegerHolds(GL_LINE_STIPPLE_REPEAT, factor) && IntegerHolds(GL_LINE_STIPPLE_PATTERN, pattern));
-  real(factor, pattern);
-}
-void glLightfv(GLenum light, GLenum pname, const GLfloat* v) {
-  REAL(glLightfv);
-  if (Checkable(kOther)) {
-    // A position or direction is stored in eye coordinates, so it can only be
-    // compared when the model-view matrix is the one it was last given under.
-    if (pname != GL_POSITION && pname != GL_SPOT_DIRECTION) {
-      GLfloat now[4] = {};
-      glGetLightfv(light, pname, now);
-      Note(kOther, SameFloats(now, v, 4));
-    }
-  }
-  real(light, pname, v);
-}
-void glLightf(GLenum light, GLenum pname, GLfloat v) {
-  REAL(glLightf);
-  if (Checkable(kOther)) {
-    GLfloat now = 0;
-    glGetLightfv(light, pname, &now);
-    Note(kOther, now == v);
-  }
-  real(light, pname, v);
-}
+COUNTED(kEnable, glEnable, (GLenum cap), (cap))
+COUNTED(kEnable, glDisable, (GLenum cap), (cap))
+COUNTED(kBind, glBindTexture, (GLenum target, GLuint name), (target, name))
+COUNTED(kMaterial, glMaterialfv, (GLenum face, GLenum pname, const GLfloat* v), (face, pname, v))
+COUNTED(kMaterial, glMaterialf, (GLenum face, GLenum pname, GLfloat v), (face, pname, v))
+COUNTED(kMaterial, glMateriali, (GLenum face, GLenum pname, GLint v), (face, pname, v))
+COUNTED(kMaterial, glMaterialiv, (GLenum face, GLenum pname, const GLint* v), (face, pname, v))
+COUNTED(kTexEnv, glTexEnvfv, (GLenum target, GLenum pname, const GLfloat* v), (target, pname, v))
+COUNTED(kTexEnv, glTexEnvf, (GLenum target, GLenum pname, GLfloat v), (target, pname, v))
+COUNTED(kTexEnv, glTexEnvi, (GLenum target, GLenum pname, GLint v), (target, pname, v))
+COUNTED(kTexEnv, glTexEnviv, (GLenum target, GLenum pname, const GLint* v), (target, pname, v))
+COUNTED(kOther, glPolygonMode, (GLenum face, GLenum mode), (face, mode))
+COUNTED(kOther, glBlendFunc, (GLenum src, GLenum dst), (src, dst))
+COUNTED(kOther, glAlphaFunc, (GLenum func, GLclampf ref), (func, ref))
+COUNTED(kOther, glDepthMask, (GLboolean flag), (flag))
+COUNTED(kOther, glDepthFunc, (GLenum func), (func))
+COUNTED(kOther, glShadeModel, (GLenum mode), (mode))
+COUNTED(kOther, glHint, (GLenum target, GLenum mode), (target, mode))
+COUNTED(kOther, glLightModelfv, (GLenum pname, const GLfloat* v), (pname, v))
+COUNTED(kOther, glLightModeli, (GLenum pname, GLint v), (pname, v))
+COUNTED(kOther, glLineWidth, (GLfloat w), (w))
+COUNTED(kOther, glLineStipple, (GLint factor, GLushort pattern), (factor, pattern))
+COUNTED(kOther, glLightfv, (GLenum light, GLenum pname, const GLfloat* v), (light, pname, v))
+COUNTED(kOther, glLightf, (GLenum light, GLenum pname, GLfloat v), (light, pname, v))
 
 }  // extern "C"
 
@@ -352,8 +190,10 @@ void BM_FrameCalls(benchmark::State& state, Variant variant) {
     Change(f, variant, i);
     f.buffer.Render();
   }
-  f.buffer.State().SetVerifying(true);
-  const std::uint64_t recordRedundantBefore = f.buffer.State().RedundantCallCount();
+  scene::RenderState& rs = f.buffer.State();
+  rs.SetVerifying(true);
+  const std::uint64_t redundantBefore = rs.RedundantCallCount();
+  const std::uint64_t recordCallsBefore = rs.CallCount();
   record.ResetCounts();
   long frames = 0;
   for (auto _ : state) {
@@ -365,21 +205,23 @@ void BM_FrameCalls(benchmark::State& state, Variant variant) {
     ++frames;
   }
   const double n = frames ? double(frames) : 1.0;
-  for (int c = 0; c < kCategories; ++c) {
+  for (int c = 0; c < kCategories; ++c)
     state.counters[std::string(kCategoryNames[c]) + "_calls"] = record.calls[c] / n;
-    state.counters[std::string(kCategoryNames[c]) + "_redundant"] = record.redundant[c] / n;
-  }
-  state.counters["redundant_watched"] = record.RedundantWatched() / n;
+  const double recordCalls = double(rs.CallCount() - recordCallsBefore);
+  state.counters["record_calls"] = recordCalls / n;
+  state.counters["outside_record_calls"] = (double(record.Total()) - recordCalls) / n;
   state.counters["compiled_into_lists"] = record.compiled / n;
-  state.counters["material_inside_begin_end"] = record.insideBegin / n;
-  // The state record's own check, asking OpenGL before each call it lets through.
-  state.counters["record_redundant"] = (f.buffer.State().RedundantCallCount() - recordRedundantBefore) / n;
-  state.counters["record_errors"] = static_cast<double>(f.buffer.State().Verify().size());
+  state.counters["inside_begin_end_calls"] = record.insideBegin / n;
+  // The one judge of repeats: the record asks OpenGL before each call it lets through.
+  state.counters["record_redundant"] = (rs.RedundantCallCount() - redundantBefore) / n;
+  state.counters["record_errors"] = static_cast<double>(rs.Verify().size());
 }
-// The layer itself: one deliberate repeat in each watched category must be
-// counted, or a zero above would prove nothing (for instance if the program's
-// calls had bypassed the layer).
-void BM_LayerCatchesRepeats(benchmark::State& state) {
+
+// The check itself: one repeat in each watched kind of call (enable, bind,
+// material, texture environment), made by changing OpenGL behind the record's
+// back, must be counted, or a zero above would prove nothing; and every call
+// the record sends must pass the counting layer.
+void BM_RecordCatchesRepeats(benchmark::State& state) {
   testing_support::OffscreenGL gl(64, 64);
   if (!gl.ok()) {
     state.SkipWithError("no offscreen OpenGL context");
@@ -387,27 +229,33 @@ void BM_LayerCatchesRepeats(benchmark::State& state) {
   }
   GLuint texture = 0;
   glGenTextures(1, &texture);
-  const GLfloat red[4] = {1, 0, 0, 1};
+  scene::TGLFaceProperties red;
+  red.Diffuse = {1, 0, 0, 1};
+  long redundant = 0, missed = 0;
   for (auto _ : state) {
-    record.ResetCounts();
-    glEnable(GL_LIGHTING);   // off in a new context
-    glEnable(GL_LIGHTING);   // repeat
+    scene::RenderState rs;
+    rs.BeginFrame();
+    glEnable(GL_LIGHTING);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glBindTexture(GL_TEXTURE_2D, texture);  // repeat
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);  // repeat
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, red.Diffuse.data());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);  // repeat
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_LIGHTING);
-    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    rs.SetVerifying(true);
+    record.ResetCounts();
+    const std::uint64_t calls = rs.CallCount();
+    rs.Enable(GL_LIGHTING);
+    rs.BindTexture2D(texture);
+    rs.SetFaceMaterial(GL_FRONT, red);
+    rs.SetTexEnvMode(GL_DECAL);
+    redundant = long(rs.RedundantCallCount());
+    missed = long(rs.CallCount() - calls) - record.Total();
+    rs.BeginFrame();
+    rs.Disable(GL_LIGHTING);
   }
   glDeleteTextures(1, &texture);
-  for (int c = 0; c < kOther; ++c) state.counters[std::string(kCategoryNames[c]) + "_redundant"] = record.redundant[c];
+  state.counters["record_redundant"] = double(redundant);
+  state.counters["calls_past_the_layer"] = double(missed);
 }
-BENCHMARK(BM_LayerCatchesRepeats)->Iterations(1);
+BENCHMARK(BM_RecordCatchesRepeats)->Iterations(1);
 
 BENCHMARK_CAPTURE(BM_FrameCalls, steady, kSteady)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FrameCalls, spin_tick, kSpinTick)->Iterations(20)->Unit(benchmark::kMillisecond);

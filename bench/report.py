@@ -211,20 +211,21 @@ def startup_goals(app, bare):
 
 
 def state_call_goals(frame_calls, self_check):
-    """Redundant state calls per steady frame, trusted only once the recording
-    layer has shown it catches repeats."""
+    """Redundant state calls per steady frame, as the state record's verifying
+    mode counts them, trusted only once it has shown it catches repeats."""
     if not frame_calls:
         return []
-    worst = max(b.get("redundant_watched", 0) for b in frame_calls)
-    # The zero counts only when the layer saw the program's calls and
-    # caught one deliberate repeat in each watched category.
-    layer_ok = bool(self_check) and all(
-        self_check[0].get(c + "_redundant") == 1 for c in ("enable", "bind", "material", "texenv")) and all(
-        b.get("enable_calls", 0) > 0 and b.get("bind_calls", 0) > 0 for b in frame_calls)
+    worst = max(b.get("record_redundant", 0) for b in frame_calls)
+    # The zero counts only when the record caught one deliberate repeat in
+    # each watched kind of call, every call it sent passed the counting
+    # layer, and the layer saw the program's calls.
+    check_ok = bool(self_check) and self_check[0].get("record_redundant") == 4 and \
+        self_check[0].get("calls_past_the_layer") == 0 and all(
+            b.get("enable_calls", 0) > 0 and b.get("bind_calls", 0) > 0 for b in frame_calls)
     return [{
         "figure": "redundant enable/bind/material/texture-environment calls per steady frame"
-                  + ("" if layer_ok else " (recording layer NOT verified)"),
-        "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0 and layer_ok,
+                  + ("" if check_ok else " (record's check NOT verified)"),
+        "measured": worst, "floor": 0, "ratio": None, "goal": "0", "met": worst == 0 and check_ok,
     }]
 
 
@@ -416,16 +417,18 @@ def state_calls_section(frame_calls):
     if not frame_calls:
         return []
     cats = ["enable", "bind", "material", "texenv", "other_state"]
-    md = ["## OpenGL state calls per frame (recording layer, offscreen)", "",
-          "| frame | " + " | ".join(f"{c} calls / redundant" for c in cats) + " | record's own check |",
-          "|---|" + "---|" * (len(cats) + 1)]
+    md = ["## OpenGL state calls per frame (counting layer, offscreen)", "",
+          "| frame | " + " | ".join(f"{c} calls" for c in cats) +
+          " | through the record | outside it | redundant (record's check) |",
+          "|---|" + "---|" * (len(cats) + 3)]
     for b in frame_calls:
         md.append(f"| {b['name'].split('/')[1]} | " + " | ".join(
-            f"{fmt(b.get(c + '_calls'), 0)} / {fmt(b.get(c + '_redundant'), 0)}" for c in cats) +
+            f"{fmt(b.get(c + '_calls'), 0)}" for c in cats) +
+            f" | {fmt(b.get('record_calls'), 0)} | {fmt(b.get('outside_record_calls'), 0)}"
             f" | {fmt(b.get('record_redundant'), 0)} |")
     md += ["", "other_state: the per-frame state and the light settings that every frame sets again "
-           "(light model, depth function, hint, shade model, light colours and attenuations); positions are "
-           "not compared.", ""]
+           "(light model, depth function, hint, shade model, light colours and attenuations); the light "
+           "settings are the calls made outside the record.", ""]
     return md
 
 
@@ -458,7 +461,7 @@ def main():
     table = frame_cycle_table(cycles)
     app = [r for r in startup if r.get("program") == "app"]
     bare = [r for r in startup if r.get("program") == "floor"]
-    self_check = [b for b in calls if b["name"].startswith("BM_LayerCatchesRepeats")]
+    self_check = [b for b in calls if b["name"].startswith("BM_RecordCatchesRepeats")]
     frame_calls = [b for b in calls if b["name"].startswith("BM_FrameCalls")]
 
     sections = {

@@ -12,7 +12,7 @@ struct ReleasedNames {
   GLsizei count;
 };
 
-// The open contexts, each with the names handed back to it and not deleted yet.
+// The live contexts, each with the names handed back to it and not deleted yet.
 struct Contexts {
   std::uint64_t next = 1;
   std::unordered_map<std::uint64_t, std::vector<ReleasedNames>> open;
@@ -25,16 +25,16 @@ Contexts& TheContexts() {
 
 }  // namespace
 
-std::uint64_t ContextResources::Open() {
+std::uint64_t ContextResources::NewContextId() {
   Contexts& c = TheContexts();
   const std::uint64_t id = c.next++;
   c.open.emplace(id, std::vector<ReleasedNames>{});
   return id;
 }
 
-void ContextResources::Close(std::uint64_t context) { TheContexts().open.erase(context); }
+void ContextResources::RetireContextId(std::uint64_t context) { TheContexts().open.erase(context); }
 
-bool ContextResources::IsOpen(std::uint64_t context) { return TheContexts().open.count(context) != 0; }
+bool ContextResources::IsLive(std::uint64_t context) { return TheContexts().open.count(context) != 0; }
 
 void ContextResources::Release(std::uint64_t context, GLNameKind kind, GLuint first, GLsizei count) {
   if (first == 0 || count <= 0) return;
@@ -79,18 +79,6 @@ ContextName& ContextName::operator=(ContextName&& other) noexcept {
 
 void ContextName::Release() {
   ContextResources::Release(context_, kind_, first_, count_);
-  first_ = 0;
-  count_ = 0;
-  context_ = 0;
-}
-
-void ContextName::Delete() {
-  if (first_ != 0 && ContextResources::IsOpen(context_)) {
-    if (kind_ == GLNameKind::DisplayList)
-      glDeleteLists(first_, count_);
-    else
-      glDeleteTextures(1, &first_);
-  }
   first_ = 0;
   count_ = 0;
   context_ = 0;

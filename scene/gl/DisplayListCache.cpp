@@ -24,6 +24,6 @@ void DisplayListCache::Call() const {
   if (list_) glCallList(list_.Name());
 }
 
-void DisplayListCache::Release() { list_.Delete(); }
+void DisplayListCache::Release() { list_.Release(); }
 
 }  // namespace scene

@@ -25,8 +25,8 @@ class DisplayListCache {
   // list name left (nothing is recorded then).
   bool Record(const RenderState& state, const std::function<void()>& build);
   void Call() const;
-  // Deletes the list now, e.g. before the context goes away; its context must
-  // be current. A list whose context has ended is only forgotten.
+  // Hands the list back to its context now (see the constructor's note); the
+  // next Record makes a new one.
   void Release();
 
   // How many recordings have been made, for tests of the rebuild rules.

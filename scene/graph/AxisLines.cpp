@@ -13,9 +13,7 @@ void AxisLines::Draw(RenderContext& rc) {
   const bool stipple = st.IsEnabled(GL_LINE_STIPPLE);
   const bool blend = st.IsEnabled(GL_BLEND);
   // The line state is put back too, so the dashes never reach other lines.
-  int stippleFactor = 1;
-  unsigned short stipplePattern = 0xFFFF;
-  st.LineStipple(stippleFactor, stipplePattern);
+  const auto stippleWas = st.LineStipple();
   const float lineWidth = st.LineWidth();
 
   st.Disable(GL_LIGHTING);
@@ -51,7 +49,7 @@ void AxisLines::Draw(RenderContext& rc) {
   st.SetEnabled(GL_LIGHTING, lighting);
   st.SetEnabled(GL_LINE_STIPPLE, stipple);
   st.SetEnabled(GL_BLEND, blend);
-  st.SetLineStipple(stippleFactor, stipplePattern);
+  st.SetLineStipple(stippleWas.factor, stippleWas.pattern);
   st.SetLineWidth(lineWidth);
 }
 

@@ -9,16 +9,6 @@ namespace scene {
 
 namespace {
 
-FaceMaterial ToFaceMaterial(const TGLFaceProperties& p) {
-  FaceMaterial m;
-  m.ambient = p.Ambient;
-  m.diffuse = p.Diffuse;
-  m.specular = p.Specular;
-  m.emission = p.Emission;
-  m.shininess = p.Shininess;
-  return m;
-}
-
 GLenum GLPolygonMode(TGLPolygonMode m) {
   switch (m) {
     case pmLines:
@@ -95,13 +85,13 @@ bool TGLMaterial::HidesWhatLiesBehind(bool viewCulls) const {
 void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
   RenderState& state = rc.state;
 
-  material.lightingOff_ = material.MaterialOptions().Contains(moNoLighting) && state.IsEnabled(GL_LIGHTING);
-  if (material.lightingOff_) state.Disable(GL_LIGHTING);
+  rc.lightingOffForObject = material.MaterialOptions().Contains(moNoLighting) && state.IsEnabled(GL_LIGHTING);
+  if (rc.lightingOffForObject) state.Disable(GL_LIGHTING);
 
   // Front faces: lit material values, or the diffuse colour as the current
   // colour when nothing is lit (colour material stays off).
   if (state.IsEnabled(GL_LIGHTING))
-    state.SetFaceMaterial(GL_FRONT, ToFaceMaterial(material.FrontProperties()));
+    state.SetFaceMaterial(GL_FRONT, material.FrontProperties());
   else
     glColor4fv(material.FrontProperties().Diffuse.data());
   state.SetPolygonMode(GL_FRONT, GLPolygonMode(material.FrontProperties().PolygonMode));
@@ -110,7 +100,7 @@ void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
   const bool cull = material.CullsFaces(rc.viewCulls);
   state.SetEnabled(GL_CULL_FACE, cull);
   if (!cull) {
-    state.SetFaceMaterial(GL_BACK, ToFaceMaterial(material.BackProperties()));
+    state.SetFaceMaterial(GL_BACK, material.BackProperties());
     state.SetPolygonMode(GL_BACK, GLPolygonMode(material.BackProperties().PolygonMode));
   }
 
@@ -148,21 +138,20 @@ void ApplyMaterial(TGLMaterial& material, RenderContext& rc) {
       break;
   }
 
-  material.fogOff_ = material.MaterialOptions().Contains(moIgnoreFog) && state.IsEnabled(GL_FOG);
-  if (material.fogOff_) state.Disable(GL_FOG);
+  rc.fogOffForObject = material.MaterialOptions().Contains(moIgnoreFog) && state.IsEnabled(GL_FOG);
+  if (rc.fogOffForObject) state.Disable(GL_FOG);
 
   material.Texture.Apply(state);
 }
 
-bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc) {
+void UnapplyMaterial(TGLMaterial& material, RenderContext& rc) {
   RenderState& state = rc.state;
   if (material.BlendingMode() == bmAlphaTest50 || material.BlendingMode() == bmAlphaTest100)
     state.SetAlphaFunc(GL_GREATER, 0);
-  if (material.lightingOff_) state.Enable(GL_LIGHTING);
-  if (material.fogOff_) state.Enable(GL_FOG);
-  material.lightingOff_ = material.fogOff_ = false;
+  if (rc.lightingOffForObject) state.Enable(GL_LIGHTING);
+  if (rc.fogOffForObject) state.Enable(GL_FOG);
+  rc.lightingOffForObject = rc.fogOffForObject = false;
   material.Texture.Unapply(state);
-  return false;
 }
 
 }  // namespace scene

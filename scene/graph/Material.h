@@ -9,6 +9,7 @@
 
 #include "scene/core/VectorTypes.h"
 #include "scene/core/StoredProperty.h"
+#include "scene/gl/FaceProperties.h"
 #include "scene/graph/Texture.h"
 
 namespace scene {
@@ -16,7 +17,6 @@ namespace scene {
 struct RenderContext;
 
 enum TBlendingMode { bmOpaque, bmTransparency, bmAdditive, bmAlphaTest50, bmAlphaTest100, bmModulate };
-enum TGLPolygonMode { pmFill, pmLines, pmPoints };
 enum TGLFaceCulling { fcBufferDefault, fcCull, fcNoCull };
 enum TMaterialOption { moIgnoreFog, moNoLighting };
 
@@ -34,16 +34,6 @@ class TMaterialOptions {
 
  private:
   unsigned bits_ = 0;
-};
-
-// The colours one side of a surface is lit with; the defaults are OpenGL's own.
-struct TGLFaceProperties {
-  TColor4f Ambient{0.2f, 0.2f, 0.2f, 1};
-  TColor4f Diffuse{0.8f, 0.8f, 0.8f, 1};
-  TColor4f Emission{0, 0, 0, 1};
-  int Shininess = 0;  // 0 to 128
-  TGLPolygonMode PolygonMode = pmFill;
-  TColor4f Specular{0, 0, 0, 1};
 };
 
 class TGLMaterial {
@@ -96,11 +86,6 @@ class TGLMaterial {
   TGLFaceCulling faceCulling_ = fcBufferDefault;
   std::function<void()> onChange_;
 
-  friend void ApplyMaterial(TGLMaterial& material, RenderContext& rc);
-  friend bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
-  // What ApplyMaterial switched off for this object only.
-  bool lightingOff_ = false;
-  bool fogOff_ = false;
 };
 
 inline constexpr std::pair<const char*, unsigned> kMaterialOptionNames[] = {
@@ -162,9 +147,10 @@ struct TGLMaterial::Stored {
                                    &BackSpecular,    &BackShininess, &BackPolygonMode};
 };
 
-// Sets the OpenGL state for the object's geometry; the render state is kept in step.
+// Sets the OpenGL state for the object's geometry; the render state is kept
+// in step, and rc notes what is switched off for this object only.
 void ApplyMaterial(TGLMaterial& material, RenderContext& rc);
-// Undoes what only this object needed; false: one pass is enough.
-bool UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
+// Undoes what only this object needed, once its geometry is drawn.
+void UnapplyMaterial(TGLMaterial& material, RenderContext& rc);
 
 }  // namespace scene

@@ -1,8 +1,5 @@
 #pragma once
 // What drawing one frame of the scene needs to know, handed down the tree.
-#include <string>
-#include <vector>
-
 #include "scene/core/VectorTypes.h"
 
 namespace scene {
@@ -14,10 +11,13 @@ struct RenderContext {
   TVector4f cameraPosition;      // the camera's absolute position (sort keys, sprites)
   float depthOfView = 100;       // length of the axis lines
   bool viewCulls = true;         // the view's FaceCulling setting
-  std::vector<std::string>* drawLog = nullptr;  // when set, names of drawn objects in order
-  // Set during the colour pass when the covering objects have laid their
+  // Set during the colour pass when the blended occluders have laid their
   // depth first: they, and only they, then pass the depth test at equal depth.
-  bool coverDepthLaid = false;
+  bool occluderDepthLaid = false;
+  // What ApplyMaterial switched off for the object being drawn only, for
+  // UnapplyMaterial to switch back on.
+  bool lightingOffForObject = false;
+  bool fogOffForObject = false;
 };
 
 }  // namespace scene

@@ -7,6 +7,7 @@
 
 #include "scene/core/ParameterChange.h"
 #include "scene/gl/RenderState.h"
+#include "scene/graph/DrawPasses.h"
 #include "scene/graph/LightSource.h"
 #include "scene/graph/RenderContext.h"
 
@@ -86,34 +87,7 @@ TGLBaseSceneObject* TGLScene::FindObject(const std::string& name) const {
   return cameraRoot_ ? cameraRoot_->FindChild(name) : nullptr;
 }
 
-void TGLScene::RenderScene(RenderContext& rc) {
-  if (!objectRoot_->Visible()) return;
-  // Blended objects are drawn last, after everything they hide has been
-  // shaded. Those whose colour replaces what lies behind them (alpha 1
-  // everywhere, as on the two blended reels) first lay down their depth with
-  // colour writes off, so the fragments they hide fail the depth test before
-  // they are shaded; in the colour pass they alone then let fragments of
-  // equal depth through (their own), and the picture is the one drawing in
-  // order gives. Everything else keeps GL_LESS: of two coplanar faces the
-  // first drawn stays.
-  const bool layDepth =
-      rc.state.IsEnabled(GL_DEPTH_TEST) && rc.state.DepthFunc() == GL_LESS && objectRoot_->HasCover(rc);
-  if (layDepth) {
-    RenderState& st = rc.state;
-    // Depth only: nothing that shades, and the capabilities as they were afterwards.
-    const GLenum caps[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE};
-    bool was[std::size(caps)];
-    for (std::size_t i = 0; i < std::size(caps); ++i) was[i] = st.IsEnabled(caps[i]);
-    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST}) st.Disable(cap);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    objectRoot_->RenderCoverDepth(rc);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    for (std::size_t i = 0; i < std::size(caps); ++i) st.SetEnabled(caps[i], was[i]);
-  }
-  rc.coverDepthLaid = layDepth;
-  objectRoot_->RenderWithModes(rc, sorting_, culling_);
-  rc.coverDepthLaid = false;
-}
+void TGLScene::RenderScene(RenderContext& rc) { DrawScenePasses(*this, rc); }
 
 void TGLScene::ReleaseGLResources() {
   auto release = [](TGLBaseSceneObject& o) { o.ReleaseGLResources(); };

@@ -8,7 +8,7 @@
 
 #include "scene/core/ParameterChange.h"
 #include "scene/gl/RenderState.h"
-#include "scene/graph/AxisLines.h"
+#include "scene/graph/DrawPasses.h"
 #include "scene/graph/Material.h"
 #include "scene/graph/RenderContext.h"
 #include "scene/graph/Scene.h"
@@ -44,10 +44,6 @@ TVector4f CrossWithFallback(const TVector4f& direction, const TVector4f& up) {
   return v;
 }
 
-struct SortedChild {
-  float key;
-  TGLBaseSceneObject* object;
-};
 
 }  // namespace
 
@@ -300,156 +296,9 @@ void TGLBaseSceneObject::DrawShape(RenderContext&) {}
 
 void TGLBaseSceneObject::DrawDepthShape(RenderContext& rc) { DrawShape(rc); }
 
-bool TGLBaseSceneObject::Covers(RenderContext& rc) {
-  TGLMaterial* material = Material();
-  return material && material->IsBlended() && material->HidesWhatLiesBehind(rc.viewCulls);
-}
-
-bool TGLBaseSceneObject::HasCover(RenderContext& rc) {
-  const TGLBaseSceneObject* start = this;
-  return !Walk([&](TGLBaseSceneObject& o) {
-    if (&o != start && !o.visible_) return WalkStep::Past;
-    return o.Covers(rc) ? WalkStep::Stop : WalkStep::Into;
-  });
-}
-
-// The depth-only pass: only subtrees that hold a covering object are entered,
-// each under its own transformation.
-class TGLBaseSceneObject::CoverDepthWalk final : public TreeVisitor {
- public:
-  CoverDepthWalk(RenderContext& rc, const TGLBaseSceneObject* start) : rc_(rc), start_(start) {}
-
-  WalkStep Enter(TGLBaseSceneObject& o) override {
-    if ((&o != start_ && !o.visible_) || !o.HasCover(rc_)) return WalkStep::Past;
-    glPushMatrix();
-    glMultMatrixf(o.LocalMatrix().data());
-    if (o.Covers(rc_)) {
-      rc_.state.SetEnabled(GL_CULL_FACE, o.Material()->CullsFaces(rc_.viewCulls));
-      o.DrawDepthShape(rc_);
-    }
-    return WalkStep::Into;
-  }
-  void Leave(TGLBaseSceneObject&) override { glPopMatrix(); }
-
- private:
-  RenderContext& rc_;
-  const TGLBaseSceneObject* start_;
-};
-
-void TGLBaseSceneObject::RenderCoverDepth(RenderContext& rc) {
-  CoverDepthWalk walk(rc, this);
-  Walk(walk);
-}
-
-// The colour pass. Each object is drawn under its own transformation; the
-// sorting and culling modes an object hands to its children are its own
-// settings where set (sorting only with two children or more), else the ones
-// it was handed, and they govern the children only, never the object itself.
-class TGLBaseSceneObject::RenderWalk final : public TreeVisitor {
- public:
-  struct Modes {
-    TGLObjectsSorting sorting;
-    TGLVisibilityCulling culling;
-  };
-  RenderWalk(RenderContext& rc, const TGLBaseSceneObject* start, Modes modes) : rc_(rc), start_(start) {
-    handed_.push_back(modes);
-  }
-
-  WalkStep Enter(TGLBaseSceneObject& o) override {
-    if (&o != start_ && !o.visible_) return WalkStep::Past;
-    // Only vcNone is built: the bounding-volume modes draw like it.
-    glPushMatrix();
-    glMultMatrixf(o.LocalMatrix().data());
-    if (o.showAxes_) AxisLines::Draw(rc_);
-    if (rc_.drawLog) rc_.drawLog->push_back(o.name_);
-    // A covering object is drawn over the depth it laid down itself.
-    const bool overOwnDepth = rc_.coverDepthLaid && o.Covers(rc_);
-    if (overOwnDepth) rc_.state.SetDepthFunc(GL_LEQUAL);
-    if (TGLMaterial* material = o.Material()) {
-      ApplyMaterial(*material, rc_);
-      do o.DrawShape(rc_);
-      while (UnapplyMaterial(*material, rc_));
-    } else {
-      o.DrawShape(rc_);
-    }
-    if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
-    // The drawn objects go to the renderer a few at a time. A software renderer
-    // then rasterises them on its own threads while the next ones are drawn;
-    // given the whole frame at its end, it made the drawing thread wait for
-    // milliseconds in the middle of a frame in most runs (for every frame of
-    // such a run), when the main thread could serve no tick. Every object on
-    // its own costs the renderer a pass over its tiles each and the idle
-    // animation a sixth of its frames; every third keeps the frame rate.
-    if (++drawnSinceHandOver_ == kObjectsPerHandOver) {
-      drawnSinceHandOver_ = 0;
-      glFlush();
-    }
-    Modes modes = handed_.back();
-    if (o.culling_ != vcInherited) modes.culling = o.culling_;
-    if (o.children_.size() >= 2 && o.sorting_ != osInherited) modes.sorting = o.sorting_;
-    handed_.push_back(modes);
-    return WalkStep::Into;
-  }
-
-  void Leave(TGLBaseSceneObject&) override {
-    handed_.pop_back();
-    glPopMatrix();
-  }
-
-  bool Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) override;
-
- private:
-  static constexpr int kObjectsPerHandOver = 3;
-
-  RenderContext& rc_;
-  const TGLBaseSceneObject* start_;
-  std::vector<Modes> handed_;  // the modes each object on the current path hands down
-  int drawnSinceHandOver_ = 0;  // objects drawn since the renderer was last handed the work
-};
-
-// Children in drawing order. Sorted children are keyed by their squared
-// distance to the camera and drawn from the largest key down: farthest first,
-// or nearest first for negated keys. Blended-last draws the opaque children in
-// stored order, then the blended ones farthest first.
-bool TGLBaseSceneObject::RenderWalk::Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) {
-  const TGLObjectsSorting sorting = handed_.back().sorting;
-  if (o.children_.size() < 2 || sorting == osNone || sorting == osInherited) return false;
-  const TVector4f cam = rc_.cameraPosition;
-  auto distance2 = [&cam](TGLBaseSceneObject* c) {
-    const TVector4f b = c->Barycenter();
-    const float dx = b.x - cam.x, dy = b.y - cam.y, dz = b.z - cam.z;
-    return dx * dx + dy * dy + dz * dz;
-  };
-  std::vector<SortedChild> deferred;
-  for (auto& child : o.children_) {
-    TGLBaseSceneObject* c = child.get();
-    if (!c->visible_) continue;
-    switch (sorting) {
-      case osRenderBlendedLast:
-        if (c->IsBlended())
-          deferred.push_back({distance2(c) + 1, c});
-        else
-          order.push_back(c);
-        break;
-      case osRenderFarthestFirst: deferred.push_back({distance2(c) + 1, c}); break;
-      default: deferred.push_back({-1 - distance2(c), c}); break;  // osRenderNearestFirst
-    }
-  }
-  std::stable_sort(deferred.begin(), deferred.end(),
-                   [](const SortedChild& a, const SortedChild& b) { return a.key < b.key; });
-  for (auto it = deferred.rbegin(); it != deferred.rend(); ++it) order.push_back(it->object);
-  return true;
-}
-
 void TGLBaseSceneObject::Render(RenderContext& rc) {
   const TGLScene* s = scene_;
-  RenderWithModes(rc, s ? s->ObjectsSorting() : osRenderBlendedLast, s ? s->VisibilityCulling() : vcNone);
-}
-
-void TGLBaseSceneObject::RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting,
-                                         TGLVisibilityCulling culling) {
-  RenderWalk walk(rc, this, {sorting, culling});
-  Walk(walk);
+  DrawColourPass(*this, rc, s ? s->ObjectsSorting() : osRenderBlendedLast, s ? s->VisibilityCulling() : vcNone);
 }
 
 // ---- loading ----

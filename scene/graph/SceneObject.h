@@ -112,7 +112,8 @@ class TGLBaseSceneObject {
   virtual TGLMaterial* Material() { return nullptr; }
   bool IsBlended();
 
-  // Draws this object and its subtree (transform, axes, material, shape, children).
+  // Draws this object and its subtree (transform, axes, material, shape,
+  // children) in one colour pass (see DrawPasses.h).
   void Render(RenderContext& rc);
   // The object's own shape in its local frame (material already applied).
   virtual void DrawShape(RenderContext& rc);
@@ -121,8 +122,9 @@ class TGLBaseSceneObject {
   // show through, draws nothing here.
   virtual void DrawDepthShape(RenderContext& rc);
 
-  // Frees what the object keeps in the OpenGL context (display lists); the context must be
-  // current. The next draw records afresh.
+  // Hands back what the object keeps in the OpenGL context (display lists) to
+  // that context, which deletes it at its next frame or as it ends. No OpenGL
+  // call. The next draw records afresh.
   virtual void ReleaseGLResources() {}
 
   // Called for every object once the whole definition is loaded.
@@ -156,18 +158,6 @@ class TGLBaseSceneObject {
   friend class TGLScene;
   void MarkTransformationChanged();
   void MarkAbsoluteStale();
-  // The walks that draw: the colour pass and the depth-only pass.
-  class RenderWalk;
-  class CoverDepthWalk;
-  // Drawing under the sorting and culling modes handed down by the ancestors.
-  void RenderWithModes(RenderContext& rc, TGLObjectsSorting sorting, TGLVisibilityCulling culling);
-  // Writes the depth of every blended object of this visible subtree whose
-  // colour hides what lies behind it (colour writes must be off).
-  void RenderCoverDepth(RenderContext& rc);
-  // Whether this visible subtree has such an object.
-  bool HasCover(RenderContext& rc);
-  // Whether this object itself is one: blended, yet hiding what lies behind it.
-  bool Covers(RenderContext& rc);
   void SetScene(TGLScene* s);
 
   std::string name_;

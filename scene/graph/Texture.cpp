@@ -274,7 +274,7 @@ bool TGLTexture::NeedsBuild(const RenderState& state) const {
 }
 
 GLuint TGLTexture::Handle() const {
-  return handle_ && ContextResources::IsOpen(handle_->name.Context()) ? handle_->name.Name() : 0;
+  return handle_ && ContextResources::IsLive(handle_->name.Context()) ? handle_->name.Name() : 0;
 }
 
 void TGLTexture::Apply(RenderState& state) {

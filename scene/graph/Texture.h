@@ -10,7 +10,7 @@
 // Texture names belong to the OpenGL context (see ContextResources). A
 // texture remembers the RenderState::ContextId() it was built under and
 // rebuilds in full when it is drawn under another one, so a view that makes a
-// new context only has to call RenderState::Reset() (or use a new
+// new context only has to call RenderState::NewContext() (or use a new
 // RenderState). The destructor makes no OpenGL call: a name whose last user
 // let go is deleted at the next frame in its context, or dies with it.
 //

@@ -9,7 +9,7 @@ namespace scene {
 
 TGLSpaceText::TGLSpaceText(std::string name) : TGLCustomSceneObject(std::move(name)) {}
 
-TGLSpaceText::~TGLSpaceText() { ReleaseGLResources(); }
+TGLSpaceText::~TGLSpaceText() = default;
 
 void TGLSpaceText::ReleaseGLResources() {
   list_.Release();

@@ -35,8 +35,8 @@ struct TSpaceTextFont {
 class TGLSpaceText : public TGLCustomSceneObject {
  public:
   explicit TGLSpaceText(std::string name);
-  // Deletes the text's display list and lets go of its glyph set: the OpenGL
-  // context the text was drawn in should be current (see ReleaseGLResources).
+  // The text's display list and its hold on the glyph set go back to the
+  // context they were made in; no OpenGL call.
   ~TGLSpaceText() override;
 
   const std::string& Text() const { return text_; }
@@ -70,10 +70,9 @@ class TGLSpaceText : public TGLCustomSceneObject {
   // when the glyphs cannot be built.
   void DrawShape(RenderContext& rc) override;
 
-  // Gives back the display lists: the text's own is deleted now, so call it
-  // while the context the text was drawn in is current; the glyph set's, with
-  // its last user, go back to that context for its next frame. The next draw
-  // builds everything again.
+  // Gives back the display lists: the text's own, and the glyph set's with its
+  // last user, go back to their context, which deletes them at its next frame
+  // or as it ends. The next draw builds everything again.
   void ReleaseGLResources() override;
 
   struct Stored;

@@ -34,11 +34,10 @@ void TGLSprite::SetMirrorV(bool v) { Write(*this, Stored::MirrorV, v); }
 void TGLSprite::DrawShape(RenderContext& rc) {
   if (alphaChannel_ != 1) {
     // The sprite fades through its front diffuse alpha, on top of what its material applied.
-    const TGLFaceProperties& front = GetMaterial().FrontProperties();
-    FaceMaterial m{front.Ambient, front.Diffuse, front.Specular, front.Emission, front.Shininess};
-    m.diffuse.a = alphaChannel_;
+    TGLFaceProperties m = GetMaterial().FrontProperties();
+    m.Diffuse.a = alphaChannel_;
     rc.state.SetFaceMaterial(GL_FRONT, m);
-    if (!rc.state.IsEnabled(GL_LIGHTING)) glColor4f(m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+    if (!rc.state.IsEnabled(GL_LIGHTING)) glColor4fv(m.Diffuse.data());
   }
   float mv[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, mv);

@@ -73,7 +73,7 @@ struct GlyphSet::Impl {
   int builtCount = 0;
 
   // The lists can be made and replayed: their context has not closed.
-  bool ListsUsable() const { return lists && ContextResources::IsOpen(lists.Context()); }
+  bool ListsUsable() const { return lists && ContextResources::IsLive(lists.Context()); }
 
   const GlyphMetrics& Info(unsigned char byte) { return outlines->Metrics(byte); }
 

@@ -68,11 +68,13 @@ void TGLSceneBuffer::SetSurface(ViewSurface* surface) {
 }
 
 void TGLSceneBuffer::ContextChanged() {
-  state_.Reset();
+  state_.NewContext();
   maxLights_ = -1;
   // A frame in flight belonged to the old context.
   ForgetFences();
 }
+
+void TGLSceneBuffer::ContextEnding() { state_.DeleteReleasedNames(); }
 
 void TGLSceneBuffer::ForgetFences() {
   fence_.Forget();

@@ -118,6 +118,11 @@ class TGLSceneBuffer {
   // Call when the window's OpenGL context was recreated: everything recorded
   // about the old one is forgotten.
   void ContextChanged();
+  // Call as the window's OpenGL context ends, with it current: the names
+  // handed back in it and not deleted yet are deleted now. Names the scene's
+  // objects still hold die with the context (its id is retired with the
+  // surface), so the scene itself need not be alive any more.
+  void ContextEnding();
 
   // ---- view settings (a change asks for a frame) ----
   const TColor4f& BackgroundColor() const { return backgroundColor_; }

@@ -63,7 +63,7 @@ TEST_F(ContextNames, AListLetGoIsDeletedInItsOwnContextAtItsNextFrame) {
   EXPECT_TRUE(glIsList(name));
 }
 
-// A reset record stands for a new context: what the old one held is recorded
+// A record given a new context: what the old one held is recorded
 // afresh, and the old names are neither deleted nor handed back.
 TEST_F(ContextNames, ListsOfAnEndedContextAreForgottenNotDeleted) {
   first.MakeCurrent();
@@ -71,8 +71,8 @@ TEST_F(ContextNames, ListsOfAnEndedContextAreForgottenNotDeleted) {
   DisplayListCache list;
   const GLuint old = RecordOne(list, state);
   const std::uint64_t oldContext = state.ContextId();
-  state.Reset();
-  EXPECT_FALSE(ContextResources::IsOpen(oldContext));
+  state.NewContext();
+  EXPECT_FALSE(ContextResources::IsLive(oldContext));
   EXPECT_FALSE(list.Valid(state));
 
   ASSERT_TRUE(list.Record(state, [] {}));
@@ -81,14 +81,17 @@ TEST_F(ContextNames, ListsOfAnEndedContextAreForgottenNotDeleted) {
   EXPECT_TRUE(glIsList(old)) << "the old context's name is left alone";
   EXPECT_EQ(ContextResources::ReleasedCount(oldContext), 0u);
 
-  // Deleted at once while its own context is current; after the context has
-  // ended only forgotten.
+  // Let go while its context lives: deleted there at the context's next
+  // frame, never at once; after the context has ended only forgotten.
   DisplayListCache second;
   const std::uint64_t secondContext = state.ContextId();
   ASSERT_TRUE(second.Record(state, [] {}));
   list.Release();
   EXPECT_FALSE(list.Valid(state));
-  state.Reset();
+  EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 1u);
+  state.BeginFrame();
+  EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 0u);
+  state.NewContext();
   second.Release();
   EXPECT_EQ(ContextResources::ReleasedCount(secondContext), 0u);
   GLint lists = 0;

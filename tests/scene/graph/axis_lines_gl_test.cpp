@@ -37,7 +37,7 @@ class AxisLinesTest : public ::testing::Test {
 
   testing_support::OffscreenGL gl_{kSize, kSize};
   RenderState state_;
-  RenderContext rc_{state_, Point(0, 0, 10), 100, true, nullptr};
+  RenderContext rc_{state_, Point(0, 0, 10), 100, true};
 };
 
 TEST_F(AxisLinesTest, AxisLinesAreDashedUnlitAndPutTheStateBack) {

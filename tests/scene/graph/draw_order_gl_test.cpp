@@ -2,6 +2,7 @@
 // first, the sorting modes, hidden subtrees, and where an object's own settings apply.
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,45 @@ using Names = std::vector<std::string>;
 
 namespace {
 
+// What the colour pass hands OpenGL: the walk multiplies the model-view
+// matrix by each object's own local matrix, so the addresses it passes name
+// the objects in the order they are drawn. The depth-only pass (colour
+// writes off) is left out.
+std::vector<const GLfloat*> multiplied;
+bool colourWrites = true;
+
+template <typename Fn>
+Fn Real(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+// These stand in for OpenGL's entry points in this test program.
+extern "C" {
+void glMultMatrixf(const GLfloat* m) {
+  static const auto real = Real<void (*)(const GLfloat*)>("glMultMatrixf");
+  if (colourWrites) multiplied.push_back(m);
+  real(m);
+}
+void glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+  static const auto real = Real<void (*)(GLboolean, GLboolean, GLboolean, GLboolean)>("glColorMask");
+  colourWrites = r || g || b || a;
+  real(r, g, b, a);
+}
+}  // extern "C"
+
+namespace {
+
+// The object of the scene whose local matrix lives at that address.
+std::string ObjectAt(TGLScene& scene, const GLfloat* matrix) {
+  std::string name = "(not an object's matrix)";
+  scene.ObjectRoot()->ForEach([&](TGLBaseSceneObject& o) {
+    if (o.LocalMatrix().data() == matrix) name = o.Name();
+  });
+  return name;
+}
+
 class DrawOrder : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL"; }
@@ -36,11 +76,13 @@ class DrawOrder : public ::testing::Test {
     glLoadIdentity();
     gluLookAt(camera.x, camera.y, camera.z, target.x, target.y, target.z, 0, 1, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    Names log;
+    multiplied.clear();
     state_.BeginFrame();
-    RenderContext rc{state_, camera, 100, true, &log};
+    RenderContext rc{state_, camera, 100, true};
     scene.RenderScene(rc);
     state_.EndFrame();
+    Names log;
+    for (const GLfloat* m : multiplied) log.push_back(ObjectAt(scene, m));
     return log;
   }
 
@@ -103,7 +145,7 @@ TEST_F(DrawOrder, ProgramSceneDrawsBlendedReelsLastFarthestFirst) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glGetFloatv(GL_MODELVIEW_MATRIX, before);
-  RenderContext rc{state_, camera->AbsolutePosition(), 100, true, nullptr};
+  RenderContext rc{state_, camera->AbsolutePosition(), 100, true};
   scene->RenderScene(rc);
   glGetFloatv(GL_MODELVIEW_MATRIX, after);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(before[i], after[i]) << "model-view left changed at " << i;

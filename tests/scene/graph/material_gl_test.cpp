@@ -1,5 +1,6 @@
-// Materials: the OpenGL state that applying one sets, how textured materials look under the lights, and
-// the render-state record that filters every state change.
+// Materials: the OpenGL state that applying one sets, how textured materials
+// look under the lights, and that steady frames of them repeat no state OpenGL
+// already has.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -91,7 +92,7 @@ class MaterialGL : public testing::Test {
     glTexCoord2f(0, 1);
     glVertex3f(-0.8f, 0.8f, 0);
     glEnd();
-    EXPECT_FALSE(UnapplyMaterial(m, rc)) << "one pass";
+    UnapplyMaterial(m, rc);
   }
 
   Rgb Centre() {
@@ -116,7 +117,7 @@ class MaterialGL : public testing::Test {
 
   testing_support::OffscreenGL gl{32, 32};
   scene::RenderState state;
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
 };
 
 TEST_F(MaterialGL, BlendingAndAlphaTestPerMode) {
@@ -152,7 +153,7 @@ TEST_F(MaterialGL, BlendingAndAlphaTestPerMode) {
     glGetFloatv(GL_ALPHA_TEST_REF, &ref);
     EXPECT_EQ(GLenum(GetInt(GL_ALPHA_TEST_FUNC)), c.func);
     EXPECT_EQ(ref, c.ref);
-    EXPECT_FALSE(UnapplyMaterial(m, rc));
+    UnapplyMaterial(m, rc);
     glGetFloatv(GL_ALPHA_TEST_REF, &ref);
     EXPECT_EQ(GLenum(GetInt(GL_ALPHA_TEST_FUNC)), GLenum(GL_GREATER)) << "back to the standing function";
     EXPECT_EQ(ref, 0.0f);
@@ -325,85 +326,7 @@ TEST_F(MaterialGL, EnabledTextureWithoutPictureIsDrawnInPlainLitGrey) {
   }
 }
 
-// ---- The render-state record ----
-
-TEST_F(MaterialGL, RecordSendsOnlyChanges) {
-  const std::uint64_t calls = state.CallCount();
-  state.Enable(GL_BLEND);
-  state.Enable(GL_BLEND);
-  state.SetBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  state.SetBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  EXPECT_EQ(state.CallCount(), calls + 2);
-
-  scene::FaceMaterial m;
-  state.SetFaceMaterial(GL_FRONT, m);  // unknown: all five values
-  EXPECT_EQ(state.CallCount(), calls + 7);
-  state.SetFaceMaterial(GL_FRONT, m);
-  EXPECT_EQ(state.CallCount(), calls + 7);
-  m.diffuse = {1, 0, 0, 1};
-  state.SetFaceMaterial(GL_FRONT, m);  // only the diffuse colour
-  EXPECT_EQ(state.CallCount(), calls + 8);
-  GLfloat d[4];
-  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, d);
-  EXPECT_EQ(d[1], 0.0f);
-  EXPECT_TRUE(state.Verify().empty());
-}
-
-TEST_F(MaterialGL, FrameStartsFromOpenGLDefaultsAndEndsWithTheStandingState) {
-  scene::FaceMaterial red;
-  red.diffuse = {1, 0, 0, 1};
-  red.shininess = 64;
-  state.SetFaceMaterial(GL_FRONT_AND_BACK, red);
-  state.SetPolygonMode(GL_FRONT, GL_LINE);
-  state.SetTexEnvMode(GL_DECAL);
-  state.SetTexEnvColor({1, 1, 1, 1});
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  state.BindTexture2D(name);
-  state.Enable(GL_BLEND);
-  state.Enable(GL_TEXTURE_2D);
-
-  state.BeginFrame();
-  GLfloat diffuse[4], shininess = -1;
-  for (const GLenum face : {GL_FRONT, GL_BACK}) {
-    glGetMaterialfv(face, GL_DIFFUSE, diffuse);
-    glGetMaterialfv(face, GL_SHININESS, &shininess);
-    EXPECT_EQ(diffuse[0], 0.8f);
-    EXPECT_EQ(diffuse[1], 0.8f);
-    EXPECT_EQ(shininess, 0.0f);
-  }
-  GLint modes[2];
-  glGetIntegerv(GL_POLYGON_MODE, modes);
-  EXPECT_EQ(modes[0], GL_FILL);
-  EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0);
-  EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "capabilities carry over";
-  EXPECT_TRUE(state.Verify().empty());
-
-  state.EndFrame();
-  EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-  EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-  EXPECT_EQ(GetInt(GL_ALPHA_TEST_FUNC), GL_GREATER);
-  EXPECT_TRUE(state.Verify().empty());
-  glDeleteTextures(1, &name);
-}
-
-TEST_F(MaterialGL, VerifyFindsStateChangedBehindTheRecordsBack) {
-  state.Enable(GL_ALPHA_TEST);
-  state.SetTexEnvMode(GL_BLEND);
-  ASSERT_TRUE(state.Verify().empty());
-  glDisable(GL_ALPHA_TEST);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  EXPECT_EQ(state.Verify().size(), 2u);
-}
-
-TEST_F(MaterialGL, VerifyingCountsCallsThatRepeatOpenGLsState) {
-  state.SetVerifying(true);
-  state.Enable(GL_DITHER);  // on from the start, unknown to the new record
-  EXPECT_EQ(state.RedundantCallCount(), 1u);
-  state.Disable(GL_DITHER);
-  EXPECT_EQ(state.RedundantCallCount(), 1u);
-}
+// ---- Applying the scene's materials through the render-state record ----
 
 TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
   SetLights(true);

@@ -252,7 +252,7 @@ TEST_F(TextureTest, AnisotropyTwoOnlyForAnisotropicFilteringAndOnlyWhereOffered)
   glBindTexture(GL_TEXTURE_2D, probe);
   glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &initial);
   glDeleteTextures(1, &probe);
-  state.Reset();
+  state.NewContext();
   EXPECT_EQ(anisotropy(scene::tfAnisotropic, false), initial);
 }
 
@@ -398,8 +398,8 @@ TEST_F(TextureTest, NewContextRebuildsAndReleasedNamesAreDeletedInTheirContext) 
   EXPECT_FALSE(glIsTexture(first));
   EXPECT_TRUE(glIsTexture(otherName));
 
-  // A reset record stands for a new context: the texture builds again.
-  state.Reset();
+  // A record given a new context: the texture builds again.
+  state.NewContext();
   EXPECT_TRUE(other.NeedsBuild(state));
   other.BuildTexture(state, caps);
   EXPECT_NE(other.Handle(), 0u);
@@ -436,14 +436,14 @@ TEST_F(TextureTest, ASharedNameIsDeletedAfterItsLastUserWent) {
   EXPECT_TRUE(state.Verify().empty());
 }
 
-// A new context (the record reset) leaves the old name alone: the same number
+// A new context (the record given a new identity) leaves the old name alone: the same number
 // may name something else in the new one.
 TEST_F(TextureTest, ContextGoneForgetsTheNameWithoutOpenGL) {
   auto texture = std::make_unique<TGLTexture>();
   texture->SetImage(Jpeg(8, 8));
   texture->BuildTexture(state, caps);
   const GLuint name = texture->Handle();
-  state.Reset();
+  state.NewContext();
   EXPECT_EQ(texture->Handle(), 0u);
   EXPECT_TRUE(texture->NeedsBuild(state));
   texture.reset();

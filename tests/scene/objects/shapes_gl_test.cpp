@@ -47,7 +47,7 @@ class Shapes : public ::testing::Test {
 
   testing_support::OffscreenGL gl_{kSize, kSize};
   RenderState state_;
-  RenderContext rc_{state_, Point(0, 0, 10), 100, true, nullptr};
+  RenderContext rc_{state_, Point(0, 0, 10), 100, true};
 };
 
 std::vector<FbPrimitive> Polygons(const std::vector<FbPrimitive>& all) {
@@ -241,7 +241,7 @@ TEST_F(Shapes, ReelRecordsItsShapeOnceAndAgainOnlyAfterAChange) {
   }
 
   // A new context (the record's id changes) or released resources: recorded afresh, once.
-  state_.Reset();
+  state_.NewContext();
   reel->DrawShape(rc_);
   reel->DrawShape(rc_);
   EXPECT_EQ(reel->ShapeRecordings(), 5);

@@ -27,7 +27,7 @@ using scene::TGLSpaceText;
 
 class SpaceTextTest : public GlyphSetTest {
  protected:
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
 
   std::unique_ptr<TGLSpaceText> MakeText(const std::string& text, float extrusion = 0.3f) {
     auto t = std::make_unique<TGLSpaceText>("GLSpaceText2");
@@ -152,7 +152,7 @@ TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
   const std::size_t sets = GlyphSet::LiveSetCount();
   const int lists = ListsInUse();
 
-  state.Reset();  // as when the view gets a new context
+  state.NewContext();  // as when the view gets a new context
   const auto polys = Draw(*t);
   EXPECT_FALSE(polys.empty());
   EXPECT_EQ(t->ShapeRecordings(), 2);
@@ -162,12 +162,12 @@ TEST_F(SpaceTextTest, ANewContextGetsNewGlyphsAndLeavesTheOldNamesAlone) {
   // would hit whatever the new context keeps under those names.
   EXPECT_GE(ListsInUse(), lists);
 
-  // Released through the scene, the text's list goes at once and the set's at
-  // the context's next frame; the ended context's names stay as they were.
+  // Released through the scene, the text's list and the set's go at the
+  // context's next frame, not at once; the ended context's names stay as they were.
   t->ReleaseGLResources();
   EXPECT_EQ(t->Glyphs(), nullptr);
   EXPECT_EQ(GlyphSet::LiveSetCount(), sets - 1);
-  EXPECT_EQ(ListsInUse(), lists + 256);
+  EXPECT_EQ(ListsInUse(), lists + 257);
   state.BeginFrame();
   EXPECT_EQ(ListsInUse(), lists);
   EXPECT_FALSE(Draw(*t).empty()) << "the next draw builds again";
@@ -224,7 +224,7 @@ TEST_F(SpaceTextTest, HiddenTextsNeverBuildGlyphs) {
 TEST(SpaceTextFailure, DrawingWithoutDisplayListsFailsWithAnError) {
   // No OpenGL context is current: the glyphs cannot be built.
   scene::RenderState state;
-  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true, nullptr};
+  scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
   TGLSpaceText t("GLSpaceText2");
   t.SetText("www");
   try {

@@ -389,7 +389,7 @@ TEST_F(GlyphSetTest, TheListsOfAClosedContextAreForgotten) {
   const auto direct = Capture([&] { DrawStraight(*set, "Og"); }, 0.3f);
   set->Prepare("O");
   const std::uint64_t old = state.ContextId();
-  state.Reset();  // as when the view gets a new context
+  state.NewContext();  // as when the view gets a new context
   EXPECT_FALSE(set->LivesIn(old));
   EXPECT_FALSE(set->LivesIn(state.ContextId()));
   const auto fresh = Acquire(VerdanaKey(0.3f));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scene/definition/Definition.h"
+#include "scene/gl/ContextResources.h"
 #include "scene/graph/Camera.h"
 #include "scene/graph/Scene.h"
 #include "tests/support/OffscreenViewSurface.h"
@@ -780,6 +781,20 @@ TEST(CheckOpenGLVersion, NeedsAtLeast11) {
     }
   }
   EXPECT_EQ(CheckOpenGLVersion(nullptr), need);
+}
+
+// Names let go after the last frame are deleted as the context ends (the
+// window calls ContextEnding from its context's aboutToBeDestroyed), not left
+// for a frame that never comes.
+TEST_F(ProgramView, NamesLetGoAreDeletedAsTheContextEnds) {
+  ASSERT_TRUE(buffer.Render());
+  const std::uint64_t context = buffer.State().ContextId();
+  scene->ReleaseGLResources();
+  ASSERT_GT(ContextResources::ReleasedCount(context), 0u) << "the reels' lists are handed back, not deleted";
+  ASSERT_TRUE(surface.MakeCurrent());
+  buffer.ContextEnding();
+  EXPECT_EQ(ContextResources::ReleasedCount(context), 0u);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Blended objects whose colour replaces what lies behind them lay down their
-// depth before the colour pass. Which materials may, and that the picture is
-// the one in-order drawing gives: objects that let the background show
-// through must still have it drawn behind them.
+// Blended objects whose colour replaces what lies behind them (blended
+// occluders) lay down their depth before the colour pass. Which materials
+// may, and that the picture is the one in-order drawing gives: objects that
+// let the background show through must still have it drawn behind them.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ using namespace scene;
 
 namespace {
 
-TEST(CoverDepth, OnlyMaterialsWhoseEveryFragmentReplacesTheColourHideWhatLiesBehind) {
+TEST(OccluderDepth, OnlyMaterialsWhoseEveryFragmentReplacesTheColourHideWhatLiesBehind) {
   const struct {
     const char* name;
     TBlendingMode blending;
@@ -63,7 +63,7 @@ TEST(CoverDepth, OnlyMaterialsWhoseEveryFragmentReplacesTheColourHideWhatLiesBeh
 
 // A red opaque box at the back and a blue box in front, drawn unlit by the
 // scene's own drawing (the blended one last), seen head-on.
-class CoverDepthPicture : public ::testing::Test {
+class OccluderDepthPicture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL"; }
 
@@ -105,7 +105,7 @@ class CoverDepthPicture : public ::testing::Test {
   TGLScene scene_;
 };
 
-TEST_F(CoverDepthPicture, BlendedFrontBoxShowsWhatBlendingInOrderGives) {
+TEST_F(OccluderDepthPicture, BlendedFrontBoxShowsWhatBlendingInOrderGives) {
   const struct {
     const char* name;
     TBlendingMode blending;
@@ -132,7 +132,7 @@ TEST_F(CoverDepthPicture, BlendedFrontBoxShowsWhatBlendingInOrderGives) {
   }
 }
 
-TEST_F(CoverDepthPicture, OpaqueBoxInFrontOfACoveringBlendedBoxStaysInFront) {
+TEST_F(OccluderDepthPicture, OpaqueBoxInFrontOfABlendedOccluderStaysInFront) {
   // The blended box lies behind: its depth, laid down first, must not hide
   // the opaque box drawn before it in the colour pass.
   AddBox("near", 1, 2, {1, 0, 0, 1}, bmOpaque);
@@ -153,9 +153,9 @@ TEST_F(CoverDepthPicture, OpaqueBoxInFrontOfACoveringBlendedBoxStaysInFront) {
 }
 
 // Where two opaque faces lie in one plane, the one drawn first stays: the
-// colour pass tests depth with GL_LESS. Only the covering objects, whose own
+// colour pass tests depth with GL_LESS. Only the blended occluders, whose own
 // depth is already in the buffer, pass at equal depth.
-TEST_F(CoverDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutACover) {
+TEST_F(OccluderDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutABlendedOccluder) {
   TGLCube* first = AddBox("first", 0, 2, {1, 0, 0, 1}, bmOpaque);
   TGLCube* second = AddBox("second", 0, 2, {0, 1, 0, 1}, bmOpaque);
   // Off to the side of the middle pixel: the frame lays its depth down first.
@@ -163,7 +163,7 @@ TEST_F(CoverDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutACove
   cover->SetPosition(Point(2.5f, 0, 1));
   ASSERT_EQ(first->Position().x, second->Position().x);
   for (bool withCover : {false, true}) {
-    SCOPED_TRACE(withCover ? "a covering blended box in the scene" : "no blended box");
+    SCOPED_TRACE(withCover ? "a blended occluder in the scene" : "no blended box");
     cover->SetVisible(withCover);
     std::uint8_t px[4];
     Frame(px);
@@ -171,7 +171,7 @@ TEST_F(CoverDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutACove
     EXPECT_EQ(px[1], 0) << "the later coplanar face won the tie";
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   }
-  // The covering box itself is drawn in full over its laid depth.
+  // The occluding box itself is drawn in full over its laid depth.
   std::uint8_t px[4];
   Frame(px);
   GLint viewport[4];
@@ -183,7 +183,7 @@ TEST_F(CoverDepthPicture, CoplanarOpaqueFacesKeepTheFirstDrawnWithOrWithoutACove
   ASSERT_TRUE(gluProject(2.5, 0, 1.1, model, projection, viewport, &wx, &wy, &wz));
   gl_.Pixel(int(wx), int(wy), px);
   EXPECT_EQ(px[0], 0);
-  EXPECT_EQ(px[2], 255) << "the covering box at " << wx << ", " << wy;
+  EXPECT_EQ(px[2], 255) << "the occluding box at " << wx << ", " << wy;
 }
 
 }  // namespace
