@@ -215,8 +215,9 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     if (buffer_.Render()) FrameShown();
   }
 
-  // The first half of a frame; the poll finishes it once the renderer is done.
-  // A request that arrives while a frame is in flight waits for it.
+  // The first half of a frame; the waiter's event (or the poll) finishes it
+  // once the renderer is done. A request that arrives while a frame is in
+  // flight waits for it.
   void StartFrame() {
     if (buffer_.FrameInFlight()) {
       startAfterFinish_ = true;
@@ -260,7 +261,9 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   // millisecond late on average (of a frame of 8 to 9 ms) and woke the main
   // thread a thousand times a second, each time taking a core from the
   // renderer; the waiter sleeps in the driver until the fence signals and
-  // wakes the main thread once per frame.
+  // wakes the main thread once per frame. Measured in turns with whole frames
+  // (which wait for the picture in the swap): 94 idle frames a second polled,
+  // 99 with the waiter, 100 whole.
   void StartWaiter() {
     waiter_.reset();
     waiter_ = std::make_unique<FrameWaiter>(context_.get(), this, kFrameFinishedEvent);

@@ -224,6 +224,7 @@ summary = {
 }
 json.dump(summary, open(f"{out}/summary.json", "w"), indent=1)
 with open(f"{out}/ab_spin.md", "w") as f:
+    f.write("# A spin and the idle animation, A/B\n\n" + "".join(f"- {l}" for l in open(f"{out}/raw/machine.txt")) + "\n")
     f.write("| round | build | spin s | ms per tick | CPU ms per tick | frames | load |\n|---|---|---|---|---|---|---|\n")
     for r in spins:
         f.write(f"| {r['round']} | {r['side']} | {r['wall_ms'] / 1000:.1f} | {r['ms_per_tick']:.2f} | "
@@ -240,6 +241,11 @@ with open(f"{out}/ab_spin.md", "w") as f:
         for r in idle:
             f.write(f"| {r['round']} | {r['side']} | {r['fps']:.1f} | {r['text_ticks_per_s']:.0f} | "
                     f"{r['text_ticks_per_frame']:.2f} |\n")
+        fps = summary["idle_fps_median"]
+        if len(fps) == 2:
+            idle_pairs = [h["fps"] / b["fps"] for b, h in zip(idle_by["base"], idle_by["head"])]
+            f.write(f"\nMedian idle frames per second: base {fps['base']:.1f}, head {fps['head']:.1f}, ratio "
+                    f"{fps['head'] / fps['base']:.3f} (per round: " + ", ".join(f"{p:.3f}" for p in idle_pairs) + ").\n")
     if frames:
         f.write(f"\nPictures: {frames['frames']} frames, worst max difference {frames['max']}, "
                 f"worst mean {frames['mean_of_worst_frame']:.5f} ({'within' if frames['within'] else 'BEYOND'} "
