@@ -262,8 +262,10 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   // thread a thousand times a second, each time taking a core from the
   // renderer; the waiter sleeps in the driver until the fence signals and
   // wakes the main thread once per frame. Measured in turns with whole frames
-  // (which wait for the picture in the swap): 94 idle frames a second polled,
-  // 99 with the waiter, 100 whole.
+  // (which wait for the picture in the swap), the benchmark given the cores
+  // as on a quiet machine: 94 idle frames a second polled, 99 with the
+  // waiter, 100 whole. (Sharing the cores with other work, where the frame
+  // rate follows the CPU a frame costs, the waiter has not shown a gain.)
   void StartWaiter() {
     waiter_.reset();
     waiter_ = std::make_unique<FrameWaiter>(context_.get(), this, kFrameFinishedEvent);
