@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <stdexcept>
 
+#include "app/FrameWaiter.h"
 #include "app/WaylandSession.h"
 #include "scene/core/ErrorReport.h"
 #include "scene/graph/Camera.h"
@@ -21,6 +22,8 @@ namespace app {
 namespace {
 // Posted once per invalidation; several changes before it arrives cost one frame.
 const QEvent::Type kRenderEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Posted by the frame waiter when the renderer has finished the frame in flight.
+const QEvent::Type kFrameFinishedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // The toolkit's form of a pixel-format request; the platform may give more
 // colour bits than asked for.
@@ -49,8 +52,11 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
  public:
   explicit ViewWindow(TGLSceneViewer* owner) : owner_(owner), buffer_(this) {
     setSurfaceType(QWindow::OpenGLSurface);
-    // While a frame is in flight the renderer is asked every millisecond
-    // whether it is done; the main thread serves ticks and input meanwhile.
+    // While a frame is in flight the main thread serves ticks and input, and
+    // the frame waiter tells it when the renderer is done (StartWaiter). Where
+    // no waiter can be had, the renderer is asked every millisecond instead.
+    finishPoll_.setParent(this);
+    finishPoll_.setObjectName("finishPoll");
     finishPoll_.setTimerType(Qt::PreciseTimer);
     finishPoll_.setInterval(1);
     QObject::connect(&finishPoll_, &QTimer::timeout, this, [this] { FinishFrame(false); });
@@ -86,6 +92,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       throw std::runtime_error(*problem);
     }
     context_->doneCurrent();
+    StartWaiter();
   }
 
   scene::TGLSceneBuffer& Buffer() { return buffer_; }
@@ -103,6 +110,7 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   // frame is drawn after this.
   void ReleaseContext() {
     if (!context_) return;
+    waiter_.reset();
     finishPoll_.stop();
     buffer_.AbandonFrame();
     context_->doneCurrent();
@@ -155,6 +163,10 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       StartFrame();
       return true;
     }
+    if (e->type() == kFrameFinishedEvent) {
+      FinishFrame(false);
+      return true;
+    }
     return QWindow::event(e);
   }
   void exposeEvent(QExposeEvent*) override {
@@ -203,8 +215,9 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     if (buffer_.Render()) FrameShown();
   }
 
-  // The first half of a frame; the poll finishes it once the renderer is done.
-  // A request that arrives while a frame is in flight waits for it.
+  // The first half of a frame; the waiter's event (or the poll) finishes it
+  // once the renderer is done. A request that arrives while a frame is in
+  // flight waits for it.
   void StartFrame() {
     if (buffer_.FrameInFlight()) {
       startAfterFinish_ = true;
@@ -213,7 +226,12 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
     if (!CanPaint()) return;
     drawnSize_ = size();
     switch (buffer_.StartFrame()) {
-      case scene::TGLSceneBuffer::FrameStart::kInFlight: finishPoll_.start(); break;
+      case scene::TGLSceneBuffer::FrameStart::kInFlight:
+        if (waiter_)
+          waiter_->Watch(buffer_.FrameFenceHandle());
+        else
+          finishPoll_.start();
+        break;
       case scene::TGLSceneBuffer::FrameStart::kCompleted: FrameShown(); break;
       case scene::TGLSceneBuffer::FrameStart::kNotStarted: break;
     }
@@ -234,6 +252,24 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       startAfterFinish_ = false;
       Invalidate();
     }
+  }
+
+  // A frame is finished the moment the renderer is done with it: the
+  // software renderer is the frame's bottleneck (its two threads do five
+  // sixths of a frame's work), so every moment it stands idle between frames
+  // is a moment of frame rate lost. A poll found a finished frame half a
+  // millisecond late on average (of a frame of 8 to 9 ms) and woke the main
+  // thread a thousand times a second, each time taking a core from the
+  // renderer; the waiter sleeps in the driver until the fence signals and
+  // wakes the main thread once per frame. Measured in turns with whole frames
+  // (which wait for the picture in the swap), the benchmark given the cores
+  // as on a quiet machine: 94 idle frames a second polled, 99 with the
+  // waiter, 100 whole. (Sharing the cores with other work, where the frame
+  // rate follows the CPU a frame costs, the waiter has not shown a gain.)
+  void StartWaiter() {
+    waiter_.reset();
+    waiter_ = std::make_unique<FrameWaiter>(context_.get(), this, kFrameFinishedEvent);
+    if (!waiter_->Start()) waiter_.reset();
   }
 
   void FrameShown() { shownSize_ = isExposed() ? drawnSize_ : QSize(); }
@@ -261,7 +297,8 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
   bool startAfterFinish_ = false;  // a frame was asked for while one was in flight
-  QTimer finishPoll_;
+  QTimer finishPoll_;                   // without a waiter: asks the renderer every millisecond
+  std::unique_ptr<FrameWaiter> waiter_;  // tells when the renderer is done; destroyed before the context
   const bool pacedByCompositor_ = IsWaylandSession();
   QSize shownSize_;  // size of the last frame completed while exposed; empty: none
   QSize drawnSize_;  // size of the frame being drawn

@@ -32,6 +32,11 @@
 # Results go to bench/results/ab/ (raw JSON lines, frames.json, summary.json,
 # ab_spin.md). Without a display the spins run on their own Xvfb.
 # QUARLEN_AB_DIR picks the folder for the two builds (default build-ab).
+# QUARLEN_AB_NICE (for example -15, as root) runs the spins step in a
+# scheduling group of its own at that nice value: on a machine shared with
+# other work (builds in other trees) both builds then run nearly as on an
+# otherwise quiet machine, where the frame rate is limited by the renderer
+# rather than by the share of the cores the benchmark gets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -165,10 +170,18 @@ fi
 if step spins; then
   echo "== spins and the idle animation at 1280x1024, the builds taking turns"
   spin_args=(--spins "$rounds" "${bin[base]}" "${bin[head]}" "$out/raw/spin.jsonl")
+  niced=()
+  if [[ -n "${QUARLEN_AB_NICE:-}" ]]; then
+    echo "nice: the spins step (display server included) in a scheduling group of its own at nice $QUARLEN_AB_NICE" \
+      >>"$out/raw/machine.txt"
+    # A new session gets a scheduling group of its own (autogroup), whose nice
+    # value weighs it against the other sessions' groups.
+    niced=(setsid bash -c 'echo "$1" >/proc/self/autogroup && shift && exec "$@"' _ "$QUARLEN_AB_NICE")
+  fi
   if [[ -n "${DISPLAY:-}" ]]; then
-    "$0" "${spin_args[@]}"
+    "${niced[@]}" "$0" "${spin_args[@]}"
   else
-    QUARLEN_XVFB_SCREEN=2560x1600x24 "$root/tools/with_xvfb.sh" "$0" "${spin_args[@]}"
+    QUARLEN_XVFB_SCREEN=2560x1600x24 "${niced[@]}" "$root/tools/with_xvfb.sh" "$0" "${spin_args[@]}"
   fi
 fi
 echo "load_after: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/raw/machine.txt"
@@ -209,6 +222,7 @@ summary = {
 }
 json.dump(summary, open(f"{out}/summary.json", "w"), indent=1)
 with open(f"{out}/ab_spin.md", "w") as f:
+    f.write("# A spin and the idle animation, A/B\n\n" + "".join(f"- {l}" for l in open(f"{out}/raw/machine.txt")) + "\n")
     f.write("| round | build | spin s | ms per tick | CPU ms per tick | frames | load |\n|---|---|---|---|---|---|---|\n")
     for r in spins:
         f.write(f"| {r['round']} | {r['side']} | {r['wall_ms'] / 1000:.1f} | {r['ms_per_tick']:.2f} | "
@@ -225,6 +239,11 @@ with open(f"{out}/ab_spin.md", "w") as f:
         for r in idle:
             f.write(f"| {r['round']} | {r['side']} | {r['fps']:.1f} | {r['text_ticks_per_s']:.0f} | "
                     f"{r['text_ticks_per_frame']:.2f} |\n")
+        fps = summary["idle_fps_median"]
+        if len(fps) == 2:
+            idle_pairs = [h["fps"] / b["fps"] for b, h in zip(idle_by["base"], idle_by["head"])]
+            f.write(f"\nMedian idle frames per second: base {fps['base']:.1f}, head {fps['head']:.1f}, ratio "
+                    f"{fps['head'] / fps['base']:.3f} (per round: " + ", ".join(f"{p:.3f}" for p in idle_pairs) + ").\n")
     if frames:
         f.write(f"\nPictures: {frames['frames']} frames, worst max difference {frames['max']}, "
                 f"worst mean {frames['mean_of_worst_frame']:.5f} ({'within' if frames['within'] else 'BEYOND'} "

@@ -34,6 +34,9 @@ class FrameFence {
   // starts on it now. The context must be current. Replaces a pending fence.
   void Insert();
   bool Pending() const { return sync_ != nullptr; }
+  // The pending fence (null when none), for a waiter in a context that shares
+  // this one's objects. It stays valid until Discard or the next Insert.
+  GLsync Handle() const { return sync_; }
   // Whether the commands before the fence are done, without waiting. A fence
   // the driver cannot wait on counts as done: the buffer swap waits instead.
   // True when nothing is pending. The context must be current.

@@ -107,6 +107,10 @@ class TGLSceneBuffer {
   bool FinishFrame(bool wait);
   // Drawn and sent to the renderer, not yet swapped in: its fence is pending.
   bool FrameInFlight() const { return fence_.Pending(); }
+  // The fence of the frame in flight (null when none): a thread with a
+  // context sharing this view's can wait on it and have FinishFrame called
+  // the moment it signals.
+  GLsync FrameFenceHandle() const { return fence_.Handle(); }
   // Drops the frame in flight without showing it (no AfterRender), as when
   // the context is about to go.
   void AbandonFrame();

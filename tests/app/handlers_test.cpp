@@ -1,6 +1,8 @@
 // The buttons, timers and readouts of the running window, end to end.
 #include <QAccessible>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,6 +121,27 @@ TEST_F(WindowTest, FrameRateReadoutAfterFramesAndTextKeepsTumbling) {
   FixFrameClock();
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label2->text() == "142.86 FPS"; }, 5000))
       << form->Label2->text().toStdString();
+}
+
+TEST_F(WindowTest, AFrameInFlightIsFinishedWhenTheRendererIsDoneNotByAPoll) {
+  // The renderer here has fences and a context can share the view's, so the
+  // frame waiter finishes every frame: the poll that stands in for it where
+  // it cannot be had never fires, and frames still follow one another.
+  QTimer* poll = form->GLSceneViewer1->NativeWindow()->findChild<QTimer*>("finishPoll");
+  ASSERT_NE(poll, nullptr);
+  int polls = 0, inFlight = 0;
+  QObject::connect(poll, &QTimer::timeout, [&] { ++polls; });
+  const scene::TGLSceneBuffer& view = form->GLSceneViewer1->Buffer();
+  auto textTick = form->AsyncTimer2->OnTimer();
+  form->AsyncTimer2->SetOnTimer([&](interaction::TAsyncTimer& t) {
+    if (view.FrameInFlight()) ++inFlight;
+    textTick(t);
+  });
+  const std::int32_t frames = view.FrameCount();
+  ASSERT_TRUE(app_testing::RunUntil([&] { return view.FrameCount() >= frames + 30; }, 20000));
+  form->AsyncTimer2->SetOnTimer(textTick);
+  EXPECT_GT(inFlight, 0) << "the frames were not drawn in two halves";
+  EXPECT_EQ(polls, 0);
 }
 
 TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {

@@ -1,4 +1,7 @@
-// The main window as built from its definition, and how keys and focus move in it.
+// The main window as built from its definition, and how keys and focus move in it;
+// the view's frame waiter on its own.
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -8,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "app/FrameWaiter.h"
 #include "tests/app/WindowFixture.h"
 
 namespace app {
@@ -307,6 +311,66 @@ TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
   EXPECT_FALSE(form->isVisible());
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
   EXPECT_FALSE(form->AsyncTimer2->Enabled());
+}
+
+
+// The frame waiter with an offscreen context standing in for the view's: each
+// fence handed over is reported once it signals, including one the view
+// deletes at once (as when it abandons or finishes a frame itself), and after
+// Stop nothing more is reported.
+TEST(FrameWaiter, ReportsEachFenceHandedOverEvenOneDeletedUnderItAndNothingAfterStop) {
+  app_testing::Application();
+  const auto finished = static_cast<QEvent::Type>(QEvent::registerEventType());
+  struct Receiver : QObject {
+    QEvent::Type type{};
+    int reports = 0;
+    bool event(QEvent* e) override {
+      if (e->type() != type) return QObject::event(e);
+      ++reports;
+      return true;
+    }
+  } receiver;
+  receiver.type = finished;
+
+  app::FrameWaiter withoutContext(nullptr, &receiver, finished);
+  EXPECT_FALSE(withoutContext.Start());
+
+  QOffscreenSurface surface;
+  surface.create();
+  QOpenGLContext context;
+  ASSERT_TRUE(context.create());
+  ASSERT_TRUE(context.makeCurrent(&surface));
+  using FenceSyncFn = GLsync (*)(GLenum, GLbitfield);
+  using DeleteSyncFn = void (*)(GLsync);
+  const auto fenceSync = reinterpret_cast<FenceSyncFn>(context.getProcAddress("glFenceSync"));
+  const auto deleteSync = reinterpret_cast<DeleteSyncFn>(context.getProcAddress("glDeleteSync"));
+  if (!fenceSync || !deleteSync) GTEST_SKIP() << "this OpenGL has no fences";
+  const auto frameFence = [&] {
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLsync fence = fenceSync(0x9117 /* GL_SYNC_GPU_COMMANDS_COMPLETE */, 0);
+    glFlush();
+    return fence;
+  };
+
+  app::FrameWaiter waiter(&context, &receiver, finished);
+  ASSERT_TRUE(waiter.Start());
+  for (int frame = 1; frame <= 3; ++frame) {
+    GLsync fence = frameFence();
+    waiter.Watch(fence);
+    ASSERT_TRUE(app_testing::RunUntil([&] { return receiver.reports == frame; }, 10000)) << "frame " << frame;
+    deleteSync(fence);
+  }
+  GLsync deleted = frameFence();
+  waiter.Watch(deleted);
+  deleteSync(deleted);
+  ASSERT_TRUE(app_testing::RunUntil([&] { return receiver.reports == 4; }, 10000));
+
+  waiter.Stop();
+  GLsync afterStop = frameFence();
+  waiter.Watch(afterStop);
+  EXPECT_FALSE(app_testing::RunUntil([&] { return receiver.reports > 4; }, 300));
+  deleteSync(afterStop);
+  context.doneCurrent();
 }
 
 }  // namespace
