@@ -29,8 +29,9 @@
 #      ...), so a change in the machine's load touches both alike; an idle
 #      1 ms timer's tick spacing without a window gives the spin's floor.
 #
-# Results go to bench/results/ab/ (raw JSON lines, frames.json, summary.json,
-# ab_spin.md). Without a display the spins run on their own Xvfb.
+# The raw JSON lines, frames.json and summary.json go to the build folder
+# (<QUARLEN_AB_DIR>/results); the report to bench/results/ab_spin.md. Without a
+# display the spins run on their own Xvfb.
 # QUARLEN_AB_DIR picks the folder for the two builds (default build-ab).
 # QUARLEN_AB_NICE (for example -15, as root) runs the spins step in a
 # scheduling group of its own at that nice value: on a machine shared with
@@ -86,7 +87,8 @@ rounds=${2:-3}
 steps=,${3:-pictures,overdraw,breakdown,spins},
 step() { [[ $steps == *",$1,"* ]]; }
 work=${QUARLEN_AB_DIR:-$root/build-ab}
-out=$root/bench/results/ab
+out=$work/results
+report=$root/bench/results/ab_spin.md
 jobs=${QUARLEN_JOBS:-2}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$root")}
 
@@ -250,3 +252,4 @@ with open(f"{out}/ab_spin.md", "w") as f:
                 f"{frames['limit_max']} / {frames['limit_mean']}).\n")
 print(open(f"{out}/ab_spin.md").read())
 EOF
+cp "$out/ab_spin.md" "$report"
