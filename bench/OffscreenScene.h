@@ -12,9 +12,9 @@
 
 namespace bench {
 
-using testing_support::ProgramComponent;
-using testing_support::ProgramSceneNode;
-using testing_support::ProgramViewNode;
+using test_support::ProgramComponent;
+using test_support::ProgramSceneNode;
+using test_support::ProgramViewNode;
 
 // The pbuffer shows nothing; finishing the frame stands for the swap.
 class FinishingSurface : public scene::ViewSurface {
@@ -28,7 +28,7 @@ class FinishingSurface : public scene::ViewSurface {
   void SwapBuffers() override { glFinish(); }
   int BlueBits() const override { return 8; }
   void Invalidate() override {}
-  testing_support::OffscreenGL gl;
+  test_support::OffscreenGL gl;
 };
 
 }  // namespace bench

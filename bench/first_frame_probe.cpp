@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   }
   const std::int64_t t1 = bench::MonotonicNanoseconds();
   const long peakContext = bench::StatusKiB("VmHWM");
-  auto scene = scene::LoadScene(*node, testing_support::ProgramPictures());
+  auto scene = scene::LoadScene(*node, test_support::ProgramPictures());
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(1280, 1024, 1.0);
   scene::LoadViewSettings(bench::ProgramViewNode(), buffer);

@@ -148,7 +148,7 @@ struct ProgramFrame {
   scene::TGLSceneBuffer buffer;
   ProgramFrame(int w, int h)
       : surface(w, h),
-        scene(scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures())),
+        scene(scene::LoadScene(bench::ProgramSceneNode(), test_support::ProgramPictures())),
         buffer(&surface) {
     buffer.Resize(w, h, 1.0);
     scene::LoadViewSettings(bench::ProgramViewNode(), buffer);
@@ -222,7 +222,7 @@ void BM_FrameCalls(benchmark::State& state, Variant variant) {
 // back, must be counted, or a zero above would prove nothing; and every call
 // the record sends must pass the counting layer.
 void BM_RecordCatchesRepeats(benchmark::State& state) {
-  testing_support::OffscreenGL gl(64, 64);
+  test_support::OffscreenGL gl(64, 64);
   if (!gl.ok()) {
     state.SkipWithError("no offscreen OpenGL context");
     return;

@@ -48,7 +48,7 @@ void BM_Frame(benchmark::State& state, std::string what) {
     state.SkipWithError("no offscreen OpenGL context");
     return;
   }
-  auto scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
+  auto scene = scene::LoadScene(bench::ProgramSceneNode(), test_support::ProgramPictures());
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(w, h, 1.0);
   scene::LoadViewSettings(bench::ProgramViewNode(), buffer);
@@ -96,7 +96,7 @@ struct ScaleJob {
   int width, height, texWidth, texHeight;
 };
 std::vector<ScaleJob> ProgramScaleJobs() {
-  auto scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
+  auto scene = scene::LoadScene(bench::ProgramSceneNode(), test_support::ProgramPictures());
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   std::map<const void*, ScaleJob> distinct;
@@ -120,7 +120,7 @@ std::vector<ScaleJob> ProgramScaleJobs() {
 // Fitting the program's pictures to their texture sizes with our scaler and
 // with GLU's, in the same run: the reason the texture code has its own.
 void BM_ScaleToTexture(benchmark::State& state, bool ours) {
-  testing_support::OffscreenGL gl(16, 16);  // gluScaleImage reads the pixel-store state
+  test_support::OffscreenGL gl(16, 16);  // gluScaleImage reads the pixel-store state
   if (!gl.ok()) {
     state.SkipWithError("no offscreen OpenGL context");
     return;

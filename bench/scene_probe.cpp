@@ -49,7 +49,7 @@ namespace {
 // The program's scene on an offscreen view of the given size, first frame drawn.
 struct Probe {
   Probe(int w, int h) : surface(w, h) {
-    scene = scene::LoadScene(bench::ProgramSceneNode(), testing_support::ProgramPictures());
+    scene = scene::LoadScene(bench::ProgramSceneNode(), test_support::ProgramPictures());
     buffer.SetSurface(&surface);
     buffer.Resize(w, h, 1.0);
     camera = dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1"));

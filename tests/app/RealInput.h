@@ -16,7 +16,7 @@
 
 #include "tests/support/SpawnedProcess.h"
 
-namespace app_testing {
+namespace test_support {
 
 // Runs xdotool (without the sanitizer's preloads: it is not the program
 // under test), then lets the test's event loop handle what it sent.
@@ -37,4 +37,4 @@ inline void ClickAt(const QWidget* w, QPoint p) {
 // One key (an X key name: Down, Left, Tab, ...) to the window with the focus.
 inline void TypeKey(const std::string& key) { Xdotool({"key", key}); }
 
-}  // namespace app_testing
+}  // namespace test_support

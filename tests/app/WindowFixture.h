@@ -17,7 +17,7 @@
 #include "app/Unit1.h"
 #include "scene/view/SceneBuffer.h"
 
-namespace app_testing {
+namespace test_support {
 
 // Runs the event loop until the condition holds or the time is up; true when
 // it holds. Unlike QTest::qWaitFor, which sleeps between its rounds of
@@ -87,4 +87,4 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<app::TForm1> form;
 };
 
-}  // namespace app_testing
+}  // namespace test_support

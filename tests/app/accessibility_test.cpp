@@ -17,7 +17,7 @@
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 QAccessibleInterface* Accessible(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 

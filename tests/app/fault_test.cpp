@@ -183,7 +183,7 @@ TEST(Closing, DuringASpinEveryWayEndsWithCodeZeroAndNoSanitizerReport) {
 
 // ---- In the running window ----
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 // Draws nothing, but can make OpenGL raise an error while a frame is drawn.
 class FaultyObject : public scene::TGLBaseSceneObject {
@@ -197,7 +197,7 @@ class FaultyObject : public scene::TGLBaseSceneObject {
 
 TEST_F(WindowTest, OpenGLErrorInAFrameIsReportedOnceAndTheNextFrameIsDrawn) {
   std::vector<QString> reports;
-  app::TApplication& application = app_testing::Application();
+  app::TApplication& application = test_support::Application();
   application.ReportSink = [&](const QString& text) { reports.push_back(text); };
   int frames = 0;
   auto formAfterRender = form->GLSceneViewer1->AfterRender;
@@ -231,7 +231,7 @@ TEST_F(WindowTest, OpenGLErrorInAFrameIsReportedOnceAndTheNextFrameIsDrawn) {
 // the thread sanitizer this is where a tick racing the window's teardown
 // would show.
 TEST(ClosingInProcess, DuringASpinNoTickOutlivesTheWindow) {
-  app_testing::Application();
+  test_support::Application();
   struct Case {
     const char* name;
     std::function<void(app::TForm1&)> close;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 TEST_F(WindowTest, ZoomBackRunsSmoothlyToItsLimitAndIgnoresZoomFront) {
   QTest::mouseClick(form->Button6, Qt::LeftButton);  // zoom back
@@ -35,7 +35,7 @@ TEST_F(WindowTest, ZoomBackRunsSmoothlyToItsLimitAndIgnoresZoomFront) {
 
 TEST_F(WindowTest, ZoomTimerThatCannotStartIsReportedAndRunsNothing) {
   std::vector<std::string> reports;
-  app::TApplication& application = app_testing::Application();
+  app::TApplication& application = test_support::Application();
   application.ReportSink = [&](const QString& text) { reports.push_back(text.toStdString()); };
   // The system has no timer to give.
   app::TTimer::SetStartFunction([](QTimer&, int) { return false; });
@@ -138,7 +138,7 @@ TEST_F(WindowTest, AFrameInFlightIsFinishedWhenTheRendererIsDoneNotByAPoll) {
     textTick(t);
   });
   const std::int32_t frames = view.FrameCount();
-  ASSERT_TRUE(app_testing::RunUntil([&] { return view.FrameCount() >= frames + 30; }, 20000));
+  ASSERT_TRUE(test_support::RunUntil([&] { return view.FrameCount() >= frames + 30; }, 20000));
   form->AsyncTimer2->SetOnTimer(textTick);
   EXPECT_GT(inFlight, 0) << "the frames were not drawn in two halves";
   EXPECT_EQ(polls, 0);
@@ -162,7 +162,7 @@ TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngl
   form->Button10Click();
   const auto start = std::chrono::steady_clock::now();
   const std::int32_t framesBefore = view.FrameCount();
-  ASSERT_TRUE(app_testing::RunUntil([&] { return form->Button3->isEnabled(); }, 180000)) << "the spin did not end";
+  ASSERT_TRUE(test_support::RunUntil([&] { return form->Button3->isEnabled(); }, 180000)) << "the spin did not end";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "one spin took " << seconds << " s in the running window, " << view.FrameCount() - framesBefore
             << " frames, " << ticksInFlight << " of its ticks served while a frame was in flight\n";

@@ -17,7 +17,7 @@ const bool kGermanLocale = [] {
   return true;
 }();
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 TEST_F(WindowTest, BothReadoutsUseTheRegionalDecimalSymbol) {
   ASSERT_TRUE(kGermanLocale);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 void ExpectNear(const scene::TVector4f& p, float x, float y, float z) {
   EXPECT_NEAR(p.x, x, 1e-3f);

@@ -16,10 +16,10 @@
 
 namespace {
 
-using app_testing::ClickAt;
-using app_testing::TypeKey;
-using app_testing::WindowTest;
-using app_testing::Xdotool;
+using test_support::ClickAt;
+using test_support::TypeKey;
+using test_support::WindowTest;
+using test_support::Xdotool;
 
 // A point of the view that no control covers.
 const QPoint kOpenViewPoint(300, 250);

@@ -31,7 +31,7 @@
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 bool Wayland() { return app::IsWaylandSession(); }
 
@@ -114,12 +114,12 @@ class SessionTest : public WindowTest {
   // Every error the window reports (a frame ended by an OpenGL error among
   // them) fails the test, instead of opening a box that nobody closes.
   void SetUp() override {
-    app_testing::Application().ReportSink = [this](const QString& text) { reports.push_back(text.toStdString()); };
+    test_support::Application().ReportSink = [this](const QString& text) { reports.push_back(text.toStdString()); };
     WindowTest::SetUp();
   }
   void TearDown() override {
     WindowTest::TearDown();
-    app_testing::Application().ReportSink = nullptr;
+    test_support::Application().ReportSink = nullptr;
     EXPECT_TRUE(reports.empty()) << "reported: " << reports.front();
   }
   std::vector<std::string> reports;
@@ -222,12 +222,12 @@ TEST_F(SessionTest, ThePictureIsTheSceneDrawnWithDepth) {
   const QRect client = ClientOnScreen(*form);
   ASSERT_TRUE(screen.rect().contains(client)) << "client area off the screen";
 
-  scene_test::OffscreenViewSurface surface(client.width(), client.height());
+  test_support::OffscreenViewSurface surface(client.width(), client.height());
   ASSERT_TRUE(surface.gl.ok()) << "no offscreen OpenGL";
-  auto scene = scene_test::LoadProgramScene();
+  auto scene = test_support::LoadProgramScene();
   scene::TGLSceneBuffer buffer(&surface);
   buffer.Resize(client.width(), client.height(), form->devicePixelRatio());
-  scene::LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+  scene::LoadViewSettings(test_support::ProgramViewNode(), buffer);
   buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   for (int k = 1; k <= 9; ++k)
     scene->FindObject("GLCylinder" + std::to_string(k))->SetTurnAngle(form->Reels[k - 1]->TurnAngle());

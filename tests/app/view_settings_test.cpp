@@ -13,7 +13,7 @@
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 TEST_F(WindowTest, ViewTakesItsStoredSettings) {
   scene::TGLSceneBuffer& buffer = form->GLSceneViewer1->Buffer();
@@ -54,7 +54,7 @@ TEST_F(WindowTest, ViewAsksForThePixelFormatOfItsSettings) {
 // The request comes from the definition, not from the view's code: a window
 // whose view stores 24-bit colour asks for 8 bits a channel.
 TEST(ViewFormat, FollowsTheStoredColourDepth) {
-  app_testing::Application();
+  test_support::Application();
   scene::DefNode definition = app::WindowDefinition();
   auto view = std::find_if(definition.children.begin(), definition.children.end(),
                            [](const scene::DefNode& n) { return n.name == "GLSceneViewer1"; });

@@ -20,7 +20,7 @@ extern const std::string_view kWindowDefinitionText;
 
 namespace {
 
-using app_testing::WindowTest;
+using test_support::WindowTest;
 
 TEST_F(WindowTest, IsBuiltAsDefined) {
   EXPECT_EQ(form->windowTitle(), "quarlendemo - VeltranoLabs");
@@ -87,7 +87,7 @@ TEST_F(WindowTest, EveryReelStartsOnOneOfItsTenAngles) {
 // gives the same reels, and over a dozen seeds every one of the ten angles
 // comes up (108 draws; no angle is left out, none is added).
 TEST(StartAngles, AFixedSeedGivesTheSameReelsAndEveryAngleComesUp) {
-  app_testing::Application();
+  test_support::Application();
   const std::vector<float> four = StartAngles(app::TForm1(app::WindowDefinition(), 4));
   EXPECT_EQ(StartAngles(app::TForm1(app::WindowDefinition(), 4)), four);
   std::set<float> seen;
@@ -226,7 +226,7 @@ scene::DefNode DefinitionWith(const std::string& from, const std::string& to) {
 }
 
 TEST(WindowDefinition, TimerPriorityIsReadFromTheDefinition) {
-  app_testing::Application();
+  test_support::Application();
   const std::string stored = "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpNormal";
   {
     app::TForm1 form(DefinitionWith(stored, "OnTimer = AsyncTimer2Timer\n    ThreadPriority = tpLower"));
@@ -240,7 +240,7 @@ TEST(WindowDefinition, TimerPriorityIsReadFromTheDefinition) {
 // A name the window does not know is refused, naming the component and the
 // property as the scene's objects do, and never read as some default look.
 TEST(WindowDefinition, UnknownNamesAreRefusedByComponentAndProperty) {
-  app_testing::Application();
+  test_support::Application();
   const struct {
     const char* stored;
     const char* damaged;
@@ -319,7 +319,7 @@ TEST_F(WindowTest, EscClosesWhateverHasTheFocusEvenDuringASpin) {
 // deletes at once (as when it abandons or finishes a frame itself), and after
 // Stop nothing more is reported.
 TEST(FrameWaiter, ReportsEachFenceHandedOverEvenOneDeletedUnderItAndNothingAfterStop) {
-  app_testing::Application();
+  test_support::Application();
   const auto finished = static_cast<QEvent::Type>(QEvent::registerEventType());
   struct Receiver : QObject {
     QEvent::Type type{};
@@ -357,18 +357,18 @@ TEST(FrameWaiter, ReportsEachFenceHandedOverEvenOneDeletedUnderItAndNothingAfter
   for (int frame = 1; frame <= 3; ++frame) {
     GLsync fence = frameFence();
     waiter.Watch(fence);
-    ASSERT_TRUE(app_testing::RunUntil([&] { return receiver.reports == frame; }, 10000)) << "frame " << frame;
+    ASSERT_TRUE(test_support::RunUntil([&] { return receiver.reports == frame; }, 10000)) << "frame " << frame;
     deleteSync(fence);
   }
   GLsync deleted = frameFence();
   waiter.Watch(deleted);
   deleteSync(deleted);
-  ASSERT_TRUE(app_testing::RunUntil([&] { return receiver.reports == 4; }, 10000));
+  ASSERT_TRUE(test_support::RunUntil([&] { return receiver.reports == 4; }, 10000));
 
   waiter.Stop();
   GLsync afterStop = frameFence();
   waiter.Watch(afterStop);
-  EXPECT_FALSE(app_testing::RunUntil([&] { return receiver.reports > 4; }, 300));
+  EXPECT_FALSE(test_support::RunUntil([&] { return receiver.reports > 4; }, 300));
   deleteSync(afterStop);
   context.doneCurrent();
 }

@@ -8,7 +8,7 @@
 
 #include "scene/image/ImageDecoder.h"
 
-namespace fuzz_checks {
+namespace test_support {
 
 // Decoding cost grows with the size a JPEG header claims, not with the bytes
 // given: a 200-byte file can ask for 65535 x 1000 pixels of filler. Such
@@ -49,4 +49,4 @@ inline void CheckBmpLayout(const scene::BmpLayout& l, std::size_t fileSize) {
   }
 }
 
-}  // namespace fuzz_checks
+}  // namespace test_support

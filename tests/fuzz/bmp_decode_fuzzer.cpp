@@ -8,7 +8,7 @@
 #include "scene/image/ImageDecoder.h"
 #include "tests/fuzz/FuzzChecks.h"
 
-using fuzz_checks::Require;
+using test_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> file(data, data + size);
@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const scene::ImageError&) {
     return 0;
   }
-  fuzz_checks::CheckBmpLayout(layout, size);
+  test_support::CheckBmpLayout(layout, size);
 
   const scene::DecodedImage image = scene::ImageDecoder::DecodeBmp(file);
   Require(image.width == layout.width && image.height == layout.height, "decode keeps the layout's size");
-  if (layout.width > 0 && layout.height > 0) fuzz_checks::CheckImage(image);
+  if (layout.width > 0 && layout.height > 0) test_support::CheckImage(image);
   else Require(image.rgb.empty(), "a bitmap without pixels decodes to none");
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "scene/image/ImageDecoder.h"
 #include "tests/fuzz/FuzzChecks.h"
 
-using fuzz_checks::Require;
+using test_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> file(data, data + size);
@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(width >= 0 && height >= 0, "an accepted JPEG header has no negative side");
   if (width == 0 || height == 0) return 0;  // an empty picture: never decoded
-  if (static_cast<long long>(width) * height > scene::ImageDecoder::kMaxPixels) fuzz_checks::Broken("size cap kept");
-  if (static_cast<long long>(width) * height > fuzz_checks::kDecodeBudgetPixels) return 0;
+  if (static_cast<long long>(width) * height > scene::ImageDecoder::kMaxPixels) test_support::Broken("size cap kept");
+  if (static_cast<long long>(width) * height > test_support::kDecodeBudgetPixels) return 0;
 
   try {
     const scene::DecodedImage image = scene::ImageDecoder::DecodeJpeg(file);
-    fuzz_checks::CheckImage(image);
+    test_support::CheckImage(image);
   } catch (const scene::ImageError& e) {
     const std::string message = e.what();
     Require(message.rfind("JPEG", 0) == 0, "a decode failure is a JPEG error");

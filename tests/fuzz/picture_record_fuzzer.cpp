@@ -10,7 +10,7 @@
 #include "scene/image/PictureData.h"
 #include "tests/fuzz/FuzzChecks.h"
 
-using fuzz_checks::Require;
+using test_support::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // An exact-size copy, so a read one byte past the record is caught.
@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(picture.Decoded()->rgb.empty(), "an empty picture decodes to no pixels");
     return 0;
   }
-  if (static_cast<long long>(picture.Width()) * picture.Height() > fuzz_checks::kDecodeBudgetPixels) return 0;
+  if (static_cast<long long>(picture.Width()) * picture.Height() > test_support::kDecodeBudgetPixels) return 0;
 
   // Decoded twice: the second answer comes from the first, good or bad.
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       const auto image = picture.Decoded();
-      fuzz_checks::CheckImage(*image);
+      test_support::CheckImage(*image);
       Require(image->width == picture.Width() && image->height == picture.Height(),
               "the decoded size is the size read from the header");
     } catch (const scene::ImageError&) {

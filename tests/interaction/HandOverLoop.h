@@ -9,7 +9,7 @@
 
 #include "interaction/AsyncTimer.h"
 
-namespace testing_support {
+namespace test_support {
 
 class HandOverLoop {
  public:
@@ -61,4 +61,4 @@ class HandOverLoop {
   int wakeUps_ = 0;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

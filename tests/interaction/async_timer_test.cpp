@@ -89,7 +89,7 @@ int ThreadsAtNice(int nice) {
 }
 
 TEST(AsyncTimer, WorkerRunsAtItsThreadPriority) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   const int base = getpriority(PRIO_PROCESS, 0);  // this thread's, which the worker starts with
   // Only lowering needs no privilege: lower, then lower still while it runs.
   const int lower = std::min(base + 5, 19), lowest = std::min(base + 10, 19);
@@ -113,7 +113,7 @@ TEST(AsyncTimer, WorkerRunsAtItsThreadPriority) {
 }
 
 TEST(AsyncTimer, TicksComeAnIntervalApartAndOnlyOnTheServingThread) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log;
   TAsyncTimer t;
   t.SetInterval(3);
@@ -133,7 +133,7 @@ TEST(AsyncTimer, TicksComeAnIntervalApartAndOnlyOnTheServingThread) {
 }
 
 TEST(AsyncTimer, LongTickPushesTheNextOneAWholeIntervalOn) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log;
   log.holdFor = milliseconds(12);  // longer than the interval: no catch-up
   TAsyncTimer t;
@@ -187,7 +187,7 @@ TEST(AsyncTimer, TickHandedOverRunsOnlyIfItsTimerIsEnabledWhenServed) {
 }
 
 TEST(AsyncTimer, HandlerDisablingItsTimerEndsTheTicksAndEnablingResumes) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log;
   TAsyncTimer t;
   t.SetInterval(2);
@@ -210,7 +210,7 @@ TEST(AsyncTimer, HandlerDisablingItsTimerEndsTheTicksAndEnablingResumes) {
 }
 
 TEST(AsyncTimer, IntervalIsReadAfreshForEveryDueTime) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log;
   TAsyncTimer t;
   t.SetInterval(1);
@@ -226,7 +226,7 @@ TEST(AsyncTimer, IntervalIsReadAfreshForEveryDueTime) {
 }
 
 TEST(AsyncTimer, ZeroIntervalKeepsTheWorkerFromStarting) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log;
   TAsyncTimer t;
   t.SetOnTimer(log.Handler(&t));
@@ -269,7 +269,7 @@ TEST(AsyncTimer, DestructionWithATickPendingReleasesTheWorker) {
 }
 
 TEST(AsyncTimer, TwoTimersInterleaveWithoutOverlapping) {
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   TickLog log1, log2;
   std::vector<int> order;
   TAsyncTimer a, b;

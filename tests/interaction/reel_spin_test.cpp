@@ -224,7 +224,7 @@ TEST(ReelSpinWithTimer, RealTimerDrivesOneWholeSpin) {
     reels[k - 1] =
         scene.ObjectRoot()->AddChild(std::make_unique<scene::TGLBaseSceneObject>("GLCylinder" + std::to_string(k)));
 
-  testing_support::HandOverLoop loop;
+  test_support::HandOverLoop loop;
   interaction::TAsyncTimer timer;
   timer.SetInterval(1);
   bool buttonEnabled = true;

@@ -24,7 +24,7 @@ namespace {
 using interaction::SceneToggles;
 
 std::unique_ptr<scene::TGLScene> LoadProgramScene() {
-  const scene::DefNode& node = testing_support::ProgramSceneNode();
+  const scene::DefNode& node = test_support::ProgramSceneNode();
   // Without pictures the loader reports each one as missing; not of interest here.
   const scene::ErrorReporter previous = scene::SetErrorReporter([](const std::string&) {});
   auto s = scene::LoadScene(node, {});

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace scene_fixture {
+namespace test_support {
 
 // One vertex as OpenGL's feedback reports it in GL_3D_COLOR_TEXTURE mode, with the
 // window position mapped back to the coordinates of the orthographic box below.
@@ -95,4 +95,4 @@ inline std::array<float, 3> WindingNormal(const FbPrimitive& p) {
   return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
 }
 
-}  // namespace scene_fixture
+}  // namespace test_support

@@ -19,7 +19,7 @@
 #include "scene/text/GlyphSet.h"
 #include "tests/support/OffscreenGL.h"
 
-namespace testing_support {
+namespace test_support {
 
 // DejaVu Sans (the face "Verdana" falls back to) has 2048 design units per em.
 constexpr double kEm = 2048.0;
@@ -192,4 +192,4 @@ class GlyphSetTest : public ::testing::Test {
   }
 };
 
-}  // namespace testing_support
+}  // namespace test_support

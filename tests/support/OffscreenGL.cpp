@@ -3,7 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-namespace testing_support {
+namespace test_support {
 
 struct OffscreenGL::Impl {
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -60,4 +60,4 @@ void OffscreenGL::Pixel(int x, int y, std::uint8_t rgba[4]) {
 
 void (*OffscreenGL::ProcAddress(const char* name))() { return eglGetProcAddress(name); }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace testing_support {
+namespace test_support {
 
 class OffscreenGL {
  public:
@@ -37,4 +37,4 @@ class OffscreenGL {
   bool ok_ = false;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -16,7 +16,7 @@
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/ProgramScene.h"
 
-namespace scene_test {
+namespace test_support {
 
 // Fence entry points whose renderer is done exactly when the test says so.
 struct ControlledFences {
@@ -57,7 +57,7 @@ class OffscreenViewSurface : public scene::ViewSurface {
     const std::string n = name;
     switch (fences) {
       case Fences::none: return nullptr;
-      case Fences::context: return testing_support::OffscreenGL::ProcAddress(name);
+      case Fences::context: return test_support::OffscreenGL::ProcAddress(name);
       case Fences::controlled:
         if (n == "glFenceSync") return reinterpret_cast<GLProc>(&ControlledFences::FenceSync);
         if (n == "glClientWaitSync") return reinterpret_cast<GLProc>(&ControlledFences::ClientWaitSync);
@@ -68,7 +68,7 @@ class OffscreenViewSurface : public scene::ViewSurface {
   }
   bool Shown() const override { return shown; }
 
-  testing_support::OffscreenGL gl;
+  test_support::OffscreenGL gl;
   Fences fences = Fences::none;
   bool refuseMakeCurrent = false;
   bool shown = true;  // false: as a window that closes or is not exposed
@@ -76,10 +76,6 @@ class OffscreenViewSurface : public scene::ViewSurface {
   int blueBits = 8;
   int makeCurrentCalls = 0, doneCurrentCalls = 0, swaps = 0, invalidates = 0;
 };
-
-using testing_support::LoadProgramScene;
-using testing_support::ProgramSceneNode;
-using testing_support::ProgramViewNode;
 
 // The program's scene seen through its camera at the design size, the view's
 // stored settings applied as the window applies them (before the camera is
@@ -104,4 +100,4 @@ class ProgramView : public testing::Test {
   scene::TGLCamera* camera = nullptr;
 };
 
-}  // namespace scene_test
+}  // namespace test_support

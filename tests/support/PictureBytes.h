@@ -14,7 +14,7 @@
 
 #include <jpeglib.h>
 
-namespace picture_bytes {
+namespace test_support {
 
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -161,4 +161,4 @@ inline Bytes WithoutJpegSegments(const Bytes& jpeg, std::uint8_t marker) {
   return out;
 }
 
-}  // namespace picture_bytes
+}  // namespace test_support

@@ -5,7 +5,7 @@
 #include "app/definition/WindowDefinition.h"
 #include "assets/Pictures.h"
 
-namespace testing_support {
+namespace test_support {
 
 const scene::DefNode& ProgramForm() {
   static const scene::DefNode form = scene::ParseDefinition(app::kWindowDefinitionText);
@@ -27,4 +27,4 @@ scene::PictureResolver ProgramPictures() {
 
 std::unique_ptr<scene::TGLScene> LoadProgramScene() { return scene::LoadScene(ProgramSceneNode(), ProgramPictures()); }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -9,7 +9,7 @@
 #include "scene/graph/Scene.h"
 #include "scene/loader/SceneLoader.h"
 
-namespace testing_support {
+namespace test_support {
 
 // The whole window definition, parsed once.
 const scene::DefNode& ProgramForm();
@@ -25,4 +25,4 @@ scene::PictureResolver ProgramPictures();
 // A fresh copy of the program's scene with its pictures.
 std::unique_ptr<scene::TGLScene> LoadProgramScene();
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -6,7 +6,7 @@
 
 #include "scene/core/ErrorReport.h"
 
-namespace testing_support {
+namespace test_support {
 
 class ReportedErrors {
  public:
@@ -23,4 +23,4 @@ class ReportedErrors {
   scene::ErrorReporter previous_;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -9,14 +9,11 @@
 #include "scene/loader/SceneLoader.h"
 #include "tests/support/ProgramScene.h"
 
-namespace scene_fixture {
-
-// The program's scene, GLScene1 of the window definition.
-using testing_support::LoadProgramScene;
+namespace test_support {
 
 // A scene from a definition text ("object GLScene1: TGLScene ... end").
 inline std::unique_ptr<scene::TGLScene> LoadSceneText(const std::string& text) {
-  return scene::LoadScene(scene::ParseDefinition(text), testing_support::ProgramPictures());
+  return scene::LoadScene(scene::ParseDefinition(text), test_support::ProgramPictures());
 }
 
-}  // namespace scene_fixture
+}  // namespace test_support

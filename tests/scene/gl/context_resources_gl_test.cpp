@@ -16,7 +16,7 @@ namespace {
 using scene::ContextResources;
 using scene::DisplayListCache;
 using scene::RenderState;
-using testing_support::OffscreenGL;
+using test_support::OffscreenGL;
 
 // Records an empty list and returns its name (the first list of a fresh context is 1).
 GLuint RecordOne(DisplayListCache& list, const RenderState& state) {

@@ -28,7 +28,7 @@ class RenderStateGL : public testing::Test {
     return v;
   }
 
-  testing_support::OffscreenGL gl{32, 32};
+  test_support::OffscreenGL gl{32, 32};
   RenderState state;
 };
 

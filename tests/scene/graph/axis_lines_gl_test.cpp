@@ -16,7 +16,7 @@
 #include "tests/support/OffscreenGL.h"
 
 using namespace scene;
-using scene_fixture::FbPrimitive;
+using test_support::FbPrimitive;
 
 namespace {
 
@@ -26,16 +26,16 @@ class AxisLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL";
-    scene_fixture::SetOrthoBox(kSize, kSize);
+    test_support::SetOrthoBox(kSize, kSize);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
   }
 
   std::vector<FbPrimitive> Capture(const std::function<void()>& draw) {
-    return scene_fixture::CaptureFeedback(kSize, kSize, draw);
+    return test_support::CaptureFeedback(kSize, kSize, draw);
   }
 
-  testing_support::OffscreenGL gl_{kSize, kSize};
+  test_support::OffscreenGL gl_{kSize, kSize};
   RenderState state_;
   RenderContext rc_{state_, Point(0, 0, 10), 100, true};
 };

@@ -86,7 +86,7 @@ class DrawOrder : public ::testing::Test {
     return log;
   }
 
-  testing_support::OffscreenGL gl_{64, 64};
+  test_support::OffscreenGL gl_{64, 64};
   RenderState state_;
 };
 
@@ -105,7 +105,7 @@ std::unique_ptr<TGLCustomSceneObject> Shape(const std::string& name, bool blende
 }  // namespace
 
 TEST_F(DrawOrder, ProgramSceneDrawsBlendedReelsLastFarthestFirst) {
-  auto scene = scene_fixture::LoadProgramScene();
+  auto scene = test_support::LoadProgramScene();
   TGLBaseSceneObject* camera = scene->FindObject("GLCamera1");
   TGLBaseSceneObject* objects = scene->FindObject("Objects");
   ASSERT_TRUE(camera && objects);

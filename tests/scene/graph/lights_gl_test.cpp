@@ -17,8 +17,8 @@
 namespace scene {
 namespace {
 
-using scene_test::OffscreenViewSurface;
-using scene_test::ProgramView;
+using test_support::OffscreenViewSurface;
+using test_support::ProgramView;
 
 TVector4f LightVector(GLenum light, GLenum what) {
   GLfloat v[4] = {0, 0, 0, 0};

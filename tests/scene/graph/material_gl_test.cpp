@@ -20,11 +20,11 @@
 
 namespace {
 
-using picture_bytes::Rgb;
+using test_support::Rgb;
 using scene::TColor4f;
 using scene::TGLMaterial;
 
-using testing_support::ReportedErrors;
+using test_support::ReportedErrors;
 
 // ---- Blending for the drawing order ----
 
@@ -104,7 +104,7 @@ class MaterialGL : public testing::Test {
   // A material textured with a plain colour picture.
   static void Texture(TGLMaterial& m, Rgb colour, scene::TGLTextureMode mode) {
     m.Texture.SetImage(scene::ReadPictureData(
-        picture_bytes::Record("TBitmap", picture_bytes::Bmp24(8, 8, [&](int, int) { return colour; })), "test"));
+        test_support::Record("TBitmap", test_support::Bmp24(8, 8, [&](int, int) { return colour; })), "test"));
     m.Texture.SetTextureMode(mode);
     m.Texture.SetDisabled(false);
   }
@@ -115,7 +115,7 @@ class MaterialGL : public testing::Test {
     return v;
   }
 
-  testing_support::OffscreenGL gl{32, 32};
+  test_support::OffscreenGL gl{32, 32};
   scene::RenderState state;
   scene::RenderContext rc{state, {0, 0, 10, 1}, 100, true};
 };
@@ -372,7 +372,7 @@ TEST_F(MaterialGL, SteadyFramesOfTheScenesMaterialsMakeNoRedundantCall) {
 
 // ---- The program's scene in the view ----
 
-class ProgramSceneTextures : public scene_test::ProgramView {
+class ProgramSceneTextures : public test_support::ProgramView {
  protected:
   scene::TGLTexture& TextureOf(const char* name) { return scene->FindObject(name)->Material()->Texture; }
 };

@@ -100,7 +100,7 @@ class OccluderDepthPicture : public ::testing::Test {
     gl_.Pixel(32, 32, rgba);
   }
 
-  testing_support::OffscreenGL gl_{64, 64};
+  test_support::OffscreenGL gl_{64, 64};
   RenderState state_;
   TGLScene scene_;
 };

@@ -23,22 +23,22 @@
 
 namespace {
 
-using picture_bytes::Bytes;
-using picture_bytes::Rgb;
+using test_support::Bytes;
+using test_support::Rgb;
 using scene::PictureData;
 using scene::TGLTexture;
 
 PictureData Bmp(int width, int height, const std::function<Rgb(int, int)>& colour) {
-  return scene::ReadPictureData(picture_bytes::Record("TBitmap", picture_bytes::Bmp24(width, height, colour)), "test");
+  return scene::ReadPictureData(test_support::Record("TBitmap", test_support::Bmp24(width, height, colour)), "test");
 }
 
 PictureData Jpeg(int width, int height) {
   return scene::ReadPictureData(
-      picture_bytes::Record("TJPEGImage", picture_bytes::Jpeg(width, height, [](int, int) { return Rgb{90, 90, 90}; })),
+      test_support::Record("TJPEGImage", test_support::Jpeg(width, height, [](int, int) { return Rgb{90, 90, 90}; })),
       "test");
 }
 
-using testing_support::ReportedErrors;
+using test_support::ReportedErrors;
 
 class TextureTest : public testing::Test {
  protected:
@@ -98,7 +98,7 @@ class TextureTest : public testing::Test {
     return {p[0], p[1], p[2]};
   }
 
-  testing_support::OffscreenGL gl{64, 64};
+  test_support::OffscreenGL gl{64, 64};
   scene::RenderState state;
   scene::TextureCaps caps;
 };
@@ -315,10 +315,10 @@ TEST_F(TextureTest, EnabledTextureWithoutPictureDrawsUntexturedOnceBuilt) {
 }
 
 TEST_F(TextureTest, PictureThatFailsToDecodeIsReportedOnceAndDrawsUntextured) {
-  const Bytes broken = picture_bytes::WithoutJpegSegments(
-      picture_bytes::Jpeg(16, 16, [](int, int) { return Rgb{255, 255, 0}; }), 0xDB);
+  const Bytes broken = test_support::WithoutJpegSegments(
+      test_support::Jpeg(16, 16, [](int, int) { return Rgb{255, 255, 0}; }), 0xDB);
   TGLTexture texture;
-  texture.SetImage(scene::ReadPictureData(picture_bytes::Record("TJPEGImage", broken), "pisw"));
+  texture.SetImage(scene::ReadPictureData(test_support::Record("TJPEGImage", broken), "pisw"));
   texture.SetOwnerName("pisw");
   texture.SetDisabled(false);
   texture.SetTextureMode(scene::tmReplace);
@@ -353,7 +353,7 @@ TEST_F(TextureTest, SettingsThatShapeTheTextureAskForARebuildDisabledDoesNot) {
 }
 
 TEST_F(TextureTest, IdenticalPicturesAndSettingsShareOneTexture) {
-  const Bytes record = picture_bytes::Record("TJPEGImage", picture_bytes::Jpeg(64, 8, [](int, int) { return Rgb{1, 2, 3}; }));
+  const Bytes record = test_support::Record("TJPEGImage", test_support::Jpeg(64, 8, [](int, int) { return Rgb{1, 2, 3}; }));
   TGLTexture reels[3];
   for (TGLTexture& t : reels) t.SetImage(scene::ReadPictureData(record, "reel"));
   reels[2].SetFilteringQuality(scene::tfAnisotropic);
@@ -411,7 +411,7 @@ TEST_F(TextureTest, NewContextRebuildsAndReleasedNamesAreDeletedInTheirContext) 
 // Sharers give the name back together: it is deleted once the last of them
 // has gone, and the record then no longer counts it as bound.
 TEST_F(TextureTest, ASharedNameIsDeletedAfterItsLastUserWent) {
-  const Bytes record = picture_bytes::Record("TJPEGImage", picture_bytes::Jpeg(8, 8, [](int, int) { return Rgb{4, 5, 6}; }));
+  const Bytes record = test_support::Record("TJPEGImage", test_support::Jpeg(8, 8, [](int, int) { return Rgb{4, 5, 6}; }));
   auto a = std::make_unique<TGLTexture>();
   auto b = std::make_unique<TGLTexture>();
   a->SetImage(scene::ReadPictureData(record, "a"));

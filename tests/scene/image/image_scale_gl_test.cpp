@@ -40,7 +40,7 @@ const Size kSizes[] = {
 };
 
 TEST(ImageScale, AgreesWithGluScaleImageOnSmoothPictures) {
-  testing_support::OffscreenGL gl(16, 16);  // gluScaleImage reads the pixel-store state
+  test_support::OffscreenGL gl(16, 16);  // gluScaleImage reads the pixel-store state
   ASSERT_TRUE(gl.ok());
   for (const Size& s : kSizes) {
     SCOPED_TRACE(s.name);

@@ -15,8 +15,8 @@
 
 namespace {
 
-using picture_bytes::Bytes;
-using picture_bytes::Rgb;
+using test_support::Bytes;
+using test_support::Rgb;
 using scene::PictureData;
 using scene::PictureError;
 using scene::ReadPictureData;
@@ -28,14 +28,14 @@ Rgb PixelOf(const scene::DecodedImage& image, int x, int y) {
 
 // A 16 x 8 JPEG: left half red, right half blue.
 Bytes SmallJpeg() {
-  return picture_bytes::Jpeg(16, 8, [](int x, int) { return x < 8 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; });
+  return test_support::Jpeg(16, 8, [](int x, int) { return x < 8 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; });
 }
 
 const std::vector<Rgb> kPalette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
 
 // 5 x 3 (so rows carry padding): row 0 all index 1, the rest index x % 3.
-Bytes SmallBmp(const picture_bytes::BmpOptions& o = {}) {
-  return picture_bytes::Bmp8(5, 3, kPalette, [](int x, int y) { return y == 0 ? 1 : x % 3; }, o);
+Bytes SmallBmp(const test_support::BmpOptions& o = {}) {
+  return test_support::Bmp8(5, 3, kPalette, [](int x, int y) { return y == 0 ? 1 : x % 3; }, o);
 }
 
 // ---- The program's own pictures ----
@@ -95,7 +95,7 @@ TEST(ProgramPictures, DragonReachesItsPaletteColoursNotItsIndices) {
 
 TEST(PictureRecord, KeepsTheFileAndReadsTheSizeFromTheHeader) {
   const Bytes jpeg = SmallJpeg();
-  const PictureData j = ReadPictureData(picture_bytes::Record("TJPEGImage", jpeg), "obj");
+  const PictureData j = ReadPictureData(test_support::Record("TJPEGImage", jpeg), "obj");
   EXPECT_EQ(j.GetFormat(), PictureData::Format::Jpeg);
   EXPECT_EQ(j.ClassName(), "TJPEGImage");
   EXPECT_EQ(Bytes(j.FileBytes().begin(), j.FileBytes().end()), jpeg);
@@ -103,21 +103,21 @@ TEST(PictureRecord, KeepsTheFileAndReadsTheSizeFromTheHeader) {
   EXPECT_EQ(j.Height(), 8);
   EXPECT_FALSE(j.DecodeAttempted());
 
-  const PictureData b = ReadPictureData(picture_bytes::Record("TBitmap", SmallBmp()), "obj");
+  const PictureData b = ReadPictureData(test_support::Record("TBitmap", SmallBmp()), "obj");
   EXPECT_EQ(b.GetFormat(), PictureData::Format::Bmp);
   EXPECT_EQ(b.Width(), 5);
   EXPECT_EQ(b.Height(), 3);
 }
 
 TEST(PictureRecord, ZeroByteCountIsAnEmptyPictureNotAnError) {
-  const PictureData p = ReadPictureData(picture_bytes::Record("TBitmap", Bytes{}), "obj");
+  const PictureData p = ReadPictureData(test_support::Record("TBitmap", Bytes{}), "obj");
   EXPECT_TRUE(p.Empty());
   EXPECT_EQ(p.Width(), 0);
   EXPECT_TRUE(p.Decoded()->rgb.empty());
 }
 
 TEST(PictureRecord, IdenticalFilesAreDecodedOnce) {
-  const Bytes record = picture_bytes::Record("TJPEGImage", SmallJpeg());
+  const Bytes record = test_support::Record("TJPEGImage", SmallJpeg());
   const PictureData a = ReadPictureData(record, "GLCylinder1");
   const PictureData b = ReadPictureData(record, "GLCylinder3");
   EXPECT_EQ(a.Identity(), b.Identity());
@@ -125,7 +125,7 @@ TEST(PictureRecord, IdenticalFilesAreDecodedOnce) {
   EXPECT_EQ(a.Decoded(), b.Decoded());
   EXPECT_EQ(PictureData::DecodeCount(), before + 1);
 
-  const PictureData other = ReadPictureData(picture_bytes::Record("TBitmap", SmallBmp()), "GLCylinder2");
+  const PictureData other = ReadPictureData(test_support::Record("TBitmap", SmallBmp()), "GLCylinder2");
   EXPECT_NE(other.Identity(), a.Identity());
 }
 
@@ -140,7 +140,7 @@ void PrintTo(const Damaged& d, std::ostream* os) { *os << d.what; }
 std::vector<Damaged> DamagedRecords() {
   const Bytes jpeg = SmallJpeg();
   const Bytes bmp = SmallBmp();
-  auto rec = [](std::string_view cls, const Bytes& file) { return picture_bytes::Record(cls, file); };
+  auto rec = [](std::string_view cls, const Bytes& file) { return test_support::Record(cls, file); };
   auto cut = [](Bytes b, std::size_t n) {
     b.resize(n);
     return b;
@@ -149,18 +149,18 @@ std::vector<Damaged> DamagedRecords() {
   longSegment[4] = 0xFF;
   longSegment[5] = 0xF0;
   Bytes bmpBadHeaderSize = bmp;
-  picture_bytes::PutLe32(bmpBadHeaderSize, 14, 0xFFFFFFF0u);
+  test_support::PutLe32(bmpBadHeaderSize, 14, 0xFFFFFFF0u);
   Bytes bmpTwoPlanes = bmp;
-  picture_bytes::PutLe16(bmpTwoPlanes, 26, 2);
+  test_support::PutLe16(bmpTwoPlanes, 26, 2);
 
   return {
       {"empty record", Bytes{}, "picture record is empty"},
       {"class name cut short", cut(rec("TJPEGImage", jpeg), 6), "truncated"},
       {"byte count cut short", cut(rec("TJPEGImage", jpeg), 13), "truncated"},
-      {"count larger than the data", picture_bytes::Record("TJPEGImage", jpeg, uint32_t(jpeg.size() + 1)),
+      {"count larger than the data", test_support::Record("TJPEGImage", jpeg, uint32_t(jpeg.size() + 1)),
        "runs past the record"},
-      {"count near 4 GiB", picture_bytes::Record("TBitmap", bmp, 0xFFFFFFFFu), "runs past the record"},
-      {"bytes after the picture", picture_bytes::Record("TJPEGImage", jpeg, uint32_t(jpeg.size() - 1)),
+      {"count near 4 GiB", test_support::Record("TBitmap", bmp, 0xFFFFFFFFu), "runs past the record"},
+      {"bytes after the picture", test_support::Record("TJPEGImage", jpeg, uint32_t(jpeg.size() - 1)),
        "after its picture"},
       {"unknown class", rec("TPngImage", jpeg), "unknown picture class 'TPngImage'"},
       {"empty class name", rec("", jpeg), "unknown picture class ''"},
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Records, DamagedRecord, testing::ValuesIn(DamagedRecord
 // ---- Decoding ----
 
 TEST(JpegDecoding, GivesRgbRowsTopFirstAtFullSize) {
-  const Bytes jpeg = picture_bytes::Jpeg(
+  const Bytes jpeg = test_support::Jpeg(
       32, 16, [](int x, int y) { return y < 8 ? Rgb{250, 250, 250} : (x < 16 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}); });
   const scene::DecodedImage image = scene::ImageDecoder::DecodeJpeg(jpeg);
   ASSERT_EQ(image.width, 32);
@@ -219,8 +219,8 @@ TEST(JpegDecoding, GivesRgbRowsTopFirstAtFullSize) {
 
 TEST(JpegDecoding, FatalErrorReportsLibjpegsMessageNumberAndReturns) {
   // Without its quantisation tables the file cannot be decoded.
-  const Bytes broken = picture_bytes::WithoutJpegSegments(SmallJpeg(), 0xDB);
-  const PictureData picture = ReadPictureData(picture_bytes::Record("TJPEGImage", broken), "katw");
+  const Bytes broken = test_support::WithoutJpegSegments(SmallJpeg(), 0xDB);
+  const PictureData picture = ReadPictureData(test_support::Record("TJPEGImage", broken), "katw");
   const std::uint64_t before = PictureData::DecodeCount();
   const std::string expected = "JPEG error #" + std::to_string(JERR_NO_QUANT_TABLE);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -236,7 +236,7 @@ TEST(JpegDecoding, FatalErrorReportsLibjpegsMessageNumberAndReturns) {
 
 TEST(JpegDecoding, WarningsAreIgnored) {
   // Entropy data cut short: libjpeg warns and fills in the rest.
-  Bytes jpeg = picture_bytes::Jpeg(64, 64, [](int x, int y) { return Rgb{std::uint8_t(x * 4), std::uint8_t(y * 4), 90}; });
+  Bytes jpeg = test_support::Jpeg(64, 64, [](int x, int y) { return Rgb{std::uint8_t(x * 4), std::uint8_t(y * 4), 90}; });
   jpeg.resize(jpeg.size() - 200);
   const scene::DecodedImage image = scene::ImageDecoder::DecodeJpeg(jpeg);
   EXPECT_EQ(image.width, 64);
@@ -275,22 +275,22 @@ TEST(BmpDecoding, PaletteIndicesBecomeTheirColours) {
 }
 
 TEST(BmpDecoding, IndexPastTheStoredPaletteIsBlack) {
-  const Bytes bmp = picture_bytes::Bmp8(4, 1, kPalette, [](int x, int) { return x == 3 ? 255 : x; });
+  const Bytes bmp = test_support::Bmp8(4, 1, kPalette, [](int x, int) { return x == 3 ? 255 : x; });
   const scene::DecodedImage image = scene::ImageDecoder::DecodeBmp(bmp);
   EXPECT_EQ(PixelOf(image, 0, 0), kPalette[0]);
   EXPECT_EQ(PixelOf(image, 3, 0), (Rgb{0, 0, 0}));
 }
 
 TEST(BmpDecoding, TwentyFourBitPixels) {
-  const Bytes bmp = picture_bytes::Bmp24(3, 2, [](int x, int y) { return Rgb{std::uint8_t(x * 100), std::uint8_t(y * 200), 7}; });
+  const Bytes bmp = test_support::Bmp24(3, 2, [](int x, int y) { return Rgb{std::uint8_t(x * 100), std::uint8_t(y * 200), 7}; });
   const scene::DecodedImage image = scene::ImageDecoder::DecodeBmp(bmp);
   EXPECT_EQ(PixelOf(image, 2, 0), (Rgb{200, 0, 7}));
   EXPECT_EQ(PixelOf(image, 1, 1), (Rgb{100, 200, 7}));
 }
 
 TEST(BmpDecoding, ZeroSizeBitmapIsEmpty) {
-  const Bytes bmp = picture_bytes::Bmp8(0, 0, kPalette, [](int, int) { return 0; });
-  const PictureData picture = ReadPictureData(picture_bytes::Record("TBitmap", bmp), "obj");
+  const Bytes bmp = test_support::Bmp8(0, 0, kPalette, [](int, int) { return 0; });
+  const PictureData picture = ReadPictureData(test_support::Record("TBitmap", bmp), "obj");
   EXPECT_TRUE(picture.Empty());
 }
 

@@ -28,8 +28,8 @@
 
 namespace {
 
-using picture_bytes::Bytes;
-using picture_bytes::Rgb;
+using test_support::Bytes;
+using test_support::Rgb;
 using scene::ImageDecoder;
 using scene::PictureData;
 
@@ -88,13 +88,13 @@ Bytes BmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bits = 24
   Bytes b(54, 0);
   b[0] = 'B';
   b[1] = 'M';
-  picture_bytes::PutLe32(b, 2, 54);
-  picture_bytes::PutLe32(b, 10, 54);
-  picture_bytes::PutLe32(b, 14, 40);
-  picture_bytes::PutLe32(b, 18, static_cast<std::uint32_t>(width));
-  picture_bytes::PutLe32(b, 22, static_cast<std::uint32_t>(height));
-  picture_bytes::PutLe16(b, 26, 1);
-  picture_bytes::PutLe16(b, 28, bits);
+  test_support::PutLe32(b, 2, 54);
+  test_support::PutLe32(b, 10, 54);
+  test_support::PutLe32(b, 14, 40);
+  test_support::PutLe32(b, 18, static_cast<std::uint32_t>(width));
+  test_support::PutLe32(b, 22, static_cast<std::uint32_t>(height));
+  test_support::PutLe16(b, 26, 1);
+  test_support::PutLe16(b, 28, bits);
   return b;
 }
 
@@ -104,13 +104,13 @@ Bytes Os2Bmp8() {
   Bytes b(14 + 12 + 2 * 3 + 4 * height, 0);
   b[0] = 'B';
   b[1] = 'M';
-  picture_bytes::PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
-  picture_bytes::PutLe32(b, 10, 14 + 12 + 2 * 3);
-  picture_bytes::PutLe32(b, 14, 12);
-  picture_bytes::PutLe16(b, 18, width);
-  picture_bytes::PutLe16(b, 20, height);
-  picture_bytes::PutLe16(b, 22, 1);
-  picture_bytes::PutLe16(b, 24, 8);
+  test_support::PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
+  test_support::PutLe32(b, 10, 14 + 12 + 2 * 3);
+  test_support::PutLe32(b, 14, 12);
+  test_support::PutLe16(b, 18, width);
+  test_support::PutLe16(b, 20, height);
+  test_support::PutLe16(b, 22, 1);
+  test_support::PutLe16(b, 24, 8);
   // Palette: 0 = pure blue, 1 = pure red (stored blue, green, red). Only two
   // entries fit before the pixels; an OS/2 palette has 256 by definition,
   // so the file claims more than it holds.
@@ -185,9 +185,9 @@ std::vector<DamagedFile> DamagedFiles() {
       {"ReelStripBlue cut in half", "TJPEGImage", Cut(reel, reel.size() / 2), Outcome::Decodes, ""},
       {"ReelStripBlue cut before its scan", "TJPEGImage", Cut(reel, SegmentAt(reel, 0xC4) + 4), Outcome::DecodeFails,
        "JPEG error #"},
-      {"BannerPicture without quantisation tables", "TJPEGImage", picture_bytes::WithoutJpegSegments(banner, 0xDB),
+      {"BannerPicture without quantisation tables", "TJPEGImage", test_support::WithoutJpegSegments(banner, 0xDB),
        Outcome::DecodeFails, "JPEG error #"},
-      {"BannerPicture without Huffman tables", "TJPEGImage", picture_bytes::WithoutJpegSegments(banner, 0xC4),
+      {"BannerPicture without Huffman tables", "TJPEGImage", test_support::WithoutJpegSegments(banner, 0xC4),
        Outcome::Decodes, ""},  // libjpeg falls back on the standard tables
       {"BannerPicture claiming 4 components", "TJPEGImage", bannerBadComponents, Outcome::Refused, "malformed"},
       {"BannerPicture's baseline scan behind a progressive frame", "TJPEGImage", bannerProgressiveClaim,
@@ -201,7 +201,7 @@ class DamagedFileTest : public testing::TestWithParam<DamagedFile> {};
 TEST_P(DamagedFileTest, EndsInItsErrorOrItsPictureNeverInACrash) {
   const DamagedFile& d = GetParam();
   // Exactly the record's size, so a read past it is caught by the address sanitizer.
-  const Bytes record = picture_bytes::Record(d.className, d.file);
+  const Bytes record = test_support::Record(d.className, d.file);
   PictureData picture;
   try {
     picture = scene::ReadPictureData(record, "pisw");
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest, testing::ValuesIn(DamagedFiles(
 
 // ---- One damaged picture in the program's scene ----
 
-using testing_support::ReportedErrors;
+using test_support::ReportedErrors;
 
 constexpr int kWidth = 440, kHeight = 304;
 
@@ -249,9 +249,9 @@ constexpr int kWidth = 440, kHeight = 304;
 // settings, drawn once through its camera and read back.
 struct DrawnScene {
   explicit DrawnScene(const scene::PictureResolver& pictures)
-      : surface(kWidth, kHeight), scene(scene::LoadScene(scene_test::ProgramSceneNode(), pictures)), buffer(&surface) {
+      : surface(kWidth, kHeight), scene(scene::LoadScene(test_support::ProgramSceneNode(), pictures)), buffer(&surface) {
     buffer.Resize(kWidth, kHeight, 1.0);
-    scene::LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+    scene::LoadViewSettings(test_support::ProgramViewNode(), buffer);
     buffer.SetCamera(dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1")));
   }
   ~DrawnScene() {
@@ -263,7 +263,7 @@ struct DrawnScene {
     if (!buffer.Render()) return {};
     return surface.gl.ReadPixels();
   }
-  scene_test::OffscreenViewSurface surface;
+  test_support::OffscreenViewSurface surface;
   std::unique_ptr<scene::TGLScene> scene;
   scene::TGLSceneBuffer buffer;
 };
@@ -345,13 +345,13 @@ INSTANTIATE_TEST_SUITE_P(
         SceneDamage{"JPEG without quantisation tables (fails at the first draw)",
                     [](const Bytes& r) {
                       const std::size_t header = 1 + r[0] + 4;
-                      const Bytes file = picture_bytes::WithoutJpegSegments(Bytes(r.begin() + header, r.end()), 0xDB);
-                      return picture_bytes::Record("TJPEGImage", file);
+                      const Bytes file = test_support::WithoutJpegSegments(Bytes(r.begin() + header, r.end()), 0xDB);
+                      return test_support::Record("TJPEGImage", file);
                     },
                     "JPEG error #"},
         SceneDamage{"unknown picture class", [](const Bytes& r) {
                       const std::size_t header = 1 + r[0] + 4;
-                      return picture_bytes::Record("TPicture", Bytes(r.begin() + header, r.end()));
+                      return test_support::Record("TPicture", Bytes(r.begin() + header, r.end()));
                     },
                     "unknown picture class"}));
 

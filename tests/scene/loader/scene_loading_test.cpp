@@ -36,8 +36,8 @@ using namespace scene;
 
 namespace {
 
-using testing_support::ProgramPictures;
-using testing_support::ReportedErrors;
+using test_support::ProgramPictures;
+using test_support::ReportedErrors;
 
 constexpr float kTol = 2e-6f;
 
@@ -57,7 +57,7 @@ DefValue Picture(const char* name) { return {DefValue::Kind::Picture, name, {}};
 
 class ProgramScene : public ::testing::Test {
  protected:
-  void SetUp() override { scene_ = scene_fixture::LoadProgramScene(); }
+  void SetUp() override { scene_ = test_support::LoadProgramScene(); }
   TGLBaseSceneObject* Get(const std::string& name) {
     TGLBaseSceneObject* o = scene_->FindObject(name);
     EXPECT_NE(o, nullptr) << name;
@@ -113,7 +113,7 @@ TEST_F(ProgramScene, StartAnglesTurnTheReelsAfterLoading) {
 // ---- loading errors and rules ----
 
 TEST(SceneLoading, PositionsEndWithWOne) {
-  auto scene = scene_fixture::LoadSceneText(R"(object GLScene1: TGLScene
+  auto scene = test_support::LoadSceneText(R"(object GLScene1: TGLScene
   object A: TGLDummyCube
     Position.Coordinates = (1, 2, 3, 0)
     object B: TGLCube
@@ -147,7 +147,7 @@ TEST(SceneLoading, ErrorsNameTheObjectAndTheProperty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      scene_fixture::LoadSceneText(c.text);
+      test_support::LoadSceneText(c.text);
       ADD_FAILURE() << "no error";
     } catch (const DefinitionError& e) {
       const std::string what = e.what();
@@ -190,7 +190,7 @@ TEST(SceneLoading, AnUnknownNameReadsAlikeForEveryObject) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.line);
     try {
-      scene_fixture::LoadSceneText(std::string("object GLScene1: TGLScene\n object ") + c.object + "\n " + c.line +
+      test_support::LoadSceneText(std::string("object GLScene1: TGLScene\n object ") + c.object + "\n " + c.line +
                                    "\n end\nend");
       ADD_FAILURE() << "no error";
     } catch (const DefinitionError& e) {
@@ -204,17 +204,17 @@ TEST(SceneLoading, AnUnknownNameReadsAlikeForEveryObject) {
 TEST(SceneLoading, TreeReseedsTheSharedGeneratorWithItsSeed) {
   SharedRandom().seed(12345);
   SharedRandom().discard(7);
-  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
+  test_support::LoadSceneText("object GLScene1: TGLScene\n object D: TGLDummyCube\n end\nend");
   std::mt19937 expected(12345);
   expected.discard(7);
   EXPECT_EQ(SharedRandom()(), expected());
 
-  scene_fixture::LoadProgramScene();
+  test_support::LoadProgramScene();
   std::mt19937 seededWithZero(0);
   EXPECT_EQ(SharedRandom()(), seededWithZero());
   EXPECT_EQ(SharedRandom()(), seededWithZero());
 
-  scene_fixture::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
+  test_support::LoadSceneText("object GLScene1: TGLScene\n object T: TGLTree\n Seed = 42\n end\nend");
   std::mt19937 seededWith42(42);
   EXPECT_EQ(SharedRandom()(), seededWith42());
 }
@@ -390,7 +390,7 @@ TEST(SceneLoading, EveryDeclaredPropertyIsReadAsStored) {
   }
   text += "end\n";
   ReportedErrors errors;
-  const auto scene = scene_fixture::LoadSceneText(text);
+  const auto scene = test_support::LoadSceneText(text);
   EXPECT_TRUE(errors.messages.empty());
 
   std::vector<stored_rows::StoredRow> rows;
@@ -468,7 +468,7 @@ TEST(MaterialProperties, UnknownPathsAreNotTakenBadValuesThrow) {
 TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
   ReportedErrors errors;
   TGLMaterial m;
-  const picture_bytes::Bytes truncated = {10, 'T', 'J', 'P', 'E', 'G'};
+  const test_support::Bytes truncated = {10, 'T', 'J', 'P', 'E', 'G'};
   const scene::PictureResolver resolver = [&](const std::string& name) {
     return name == "Broken" ? std::span<const unsigned char>(truncated) : std::span<const unsigned char>{};
   };
@@ -485,7 +485,7 @@ TEST(MaterialProperties, PictureThatCannotBeReadIsReportedAndLeftEmpty) {
 // The materials of the program's window definition, by object.
 // Each in an object of its own, so that the stored rows reach it as in the scene.
 std::map<std::string, std::unique_ptr<TGLCustomSceneObject>> LoadProgramMaterials() {
-  const scene::DefNode& form = testing_support::ProgramForm();
+  const scene::DefNode& form = test_support::ProgramForm();
   std::map<std::string, std::unique_ptr<TGLCustomSceneObject>> materials;
   std::function<void(const scene::DefNode&)> visit = [&](const scene::DefNode& node) {
     for (const scene::DefProperty& p : node.properties) {

@@ -134,7 +134,7 @@ const std::vector<StoredRow>& ProgramScene() {
 
 class StoredScene : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { scene_ = scene_fixture::LoadProgramScene().release(); }
+  static void SetUpTestSuite() { scene_ = test_support::LoadProgramScene().release(); }
   static void TearDownTestSuite() {
     delete scene_;
     scene_ = nullptr;

@@ -24,8 +24,8 @@
 #include "tests/support/SceneFixture.h"
 
 using namespace scene;
-using scene_fixture::FbPrimitive;
-using scene_fixture::FbVertex;
+using test_support::FbPrimitive;
+using test_support::FbVertex;
 
 namespace {
 
@@ -36,16 +36,16 @@ class Shapes : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL";
-    scene_fixture::SetOrthoBox(kSize, kSize);
+    test_support::SetOrthoBox(kSize, kSize);
     glDisable(GL_CULL_FACE);  // every face is captured; winding is checked by hand
     glDisable(GL_LIGHTING);
   }
 
   std::vector<FbPrimitive> Capture(const std::function<void()>& draw) {
-    return scene_fixture::CaptureFeedback(kSize, kSize, draw);
+    return test_support::CaptureFeedback(kSize, kSize, draw);
   }
 
-  testing_support::OffscreenGL gl_{kSize, kSize};
+  test_support::OffscreenGL gl_{kSize, kSize};
   RenderState state_;
   RenderContext rc_{state_, Point(0, 0, 10), 100, true};
 };
@@ -93,7 +93,7 @@ TEST_F(Shapes, ReelIsAClosedCylinderFacingOutwardWithGluTextureCoordinates) {
   int sides = 0, top = 0, bottom = 0;
   float minY = 1e9f, maxY = -1e9f;
   for (const auto& p : polys) {
-    const auto n = scene_fixture::WindingNormal(p);
+    const auto n = test_support::WindingNormal(p);
     float cx = 0, cy = 0, cz = 0;
     for (const auto& v : p.v) {
       cx += v.x / p.v.size();
@@ -136,7 +136,7 @@ TEST_F(Shapes, ReelIsAClosedCylinderFacingOutwardWithGluTextureCoordinates) {
 // stored (smooth normals pointing out of the axis), at 50 slices and at the 5
 // of "polygons-5": side vertices carry the radial direction, caps +Y and -Y.
 TEST_F(Shapes, ReelVerticesCarrySmoothOutwardNormals) {
-  auto scene = scene_fixture::LoadProgramScene();
+  auto scene = test_support::LoadProgramScene();
   auto* reel = dynamic_cast<TGLCylinder*>(scene->FindObject("GLCylinder5"));
   ASSERT_NE(reel, nullptr);
   const float L[3] = {0.48f, 0.6f, 0.64f};  // unit length
@@ -274,7 +274,7 @@ TEST_F(Shapes, CylinderAlignmentAndPartsShapeTheQuadrics) {
       auto y = [](const FbVertex& v) { return v.y; };
       if (!IsCap(p, y))
         sides = true;
-      else if (scene_fixture::WindingNormal(p)[1] > 0)
+      else if (test_support::WindingNormal(p)[1] > 0)
         top = true;
       else
         bottom = true;
@@ -350,7 +350,7 @@ TEST_F(Shapes, BoxFacesHaveTheirCornersNormalsAndWinding) {
         SCOPED_TRACE(face->name);
         ++seen[face - faces];
         // Counter-clockwise from outside whichever way the normals point.
-        const auto n = scene_fixture::WindingNormal(p);
+        const auto n = test_support::WindingNormal(p);
         EXPECT_GT(n[face->axis] * face->sign, 0);
         // The face normal, read back through the lighting.
         const float outward = nd == ndOutside ? face->sign : -face->sign;
@@ -424,7 +424,7 @@ TEST_F(Shapes, SpriteFacesTheCameraUnderAnOrbit) {
     }));
     ASSERT_FALSE(polys.empty());
     for (const auto& p : polys) {
-      EXPECT_GT(scene_fixture::WindingNormal(p)[2], 0) << "turned away from the camera";
+      EXPECT_GT(test_support::WindingNormal(p)[2], 0) << "turned away from the camera";
       for (const auto& v : p.v) {
         EXPECT_NEAR(v.z, -5, 1e-3);  // parallel to the screen at the orbit's distance
         EXPECT_NEAR(std::fabs(v.x), 2, 1e-3);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 using scene::GlyphSet;
 using scene::TGLSpaceText;
 

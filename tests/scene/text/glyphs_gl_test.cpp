@@ -23,7 +23,7 @@
 
 namespace {
 
-using namespace testing_support;
+using namespace test_support;
 using scene::ContextResources;
 using scene::GlyphSet;
 using scene::GlyphSetKey;

@@ -32,7 +32,7 @@
 
 namespace {
 
-using scene_test::ProgramView;
+using test_support::ProgramView;
 
 scene::TGLCustomSceneObject* Drawn(scene::TGLScene& scene, const std::string& name) {
   return dynamic_cast<scene::TGLCustomSceneObject*>(scene.FindObject(name));
@@ -114,7 +114,7 @@ class OneObject : public testing::Test {
  protected:
   static constexpr int kW = 400, kH = 300;
 
-  OneObject() : surface(kW, kH), scene(scene_test::LoadProgramScene()), buffer(&surface) {}
+  OneObject() : surface(kW, kH), scene(test_support::LoadProgramScene()), buffer(&surface) {}
 
   void Show(const std::string& name, float distance) {
     ASSERT_TRUE(surface.gl.ok()) << "no offscreen OpenGL";
@@ -127,7 +127,7 @@ class OneObject : public testing::Test {
     camera->SetPosition(scene::Point(at.x + distance * front.x, at.y + distance * front.y, at.z + distance * front.z));
     camera->SetTargetObject(object);
     buffer.Resize(kW, kH);
-    scene::LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+    scene::LoadViewSettings(test_support::ProgramViewNode(), buffer);
     buffer.SetCamera(camera);
   }
 
@@ -141,7 +141,7 @@ class OneObject : public testing::Test {
     return rgb;
   }
 
-  scene_test::OffscreenViewSurface surface;
+  test_support::OffscreenViewSurface surface;
   std::unique_ptr<scene::TGLScene> scene;
   scene::TGLSceneBuffer buffer;
   scene::TGLBaseSceneObject* object = nullptr;

@@ -33,7 +33,7 @@
 
 namespace {
 
-using scene_test::OffscreenViewSurface;
+using test_support::OffscreenViewSurface;
 
 // The view at the window's design size.
 constexpr int kWidth = 881, kHeight = 609;
@@ -84,10 +84,10 @@ QImage DifferencePicture(const QImage& got, const QImage& want) {
 
 class GoldenPicture : public testing::Test {
  protected:
-  GoldenPicture() : surface(kWidth, kHeight), scene(scene_test::LoadProgramScene()), buffer(&surface) {
+  GoldenPicture() : surface(kWidth, kHeight), scene(test_support::LoadProgramScene()), buffer(&surface) {
     camera = dynamic_cast<scene::TGLCamera*>(scene->FindObject("GLCamera1"));
     buffer.Resize(kWidth, kHeight, 1.0);
-    scene::LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+    scene::LoadViewSettings(test_support::ProgramViewNode(), buffer);
     buffer.SetCamera(camera);
     // The program draws each start angle from 36, 72, ... 360; here reel k gets 36 k.
     for (int k = 1; k <= 9; ++k) Reel(k)->SetTurnAngle(36.0f * k);

@@ -21,8 +21,8 @@
 namespace scene {
 namespace {
 
-using scene_test::OffscreenViewSurface;
-using scene_test::ProgramView;
+using test_support::OffscreenViewSurface;
+using test_support::ProgramView;
 
 TVector4f MulColumnMajor(const GLfloat m[16], const TVector4f& p) {
   TVector4f r;
@@ -66,12 +66,12 @@ TEST(ViewSettings, StoredFieldOfViewLeavesTheFocalLengthAtAnySize) {
   } kSizes[] = {{881, 609}, {1920, 1080}, {600, 900}, {320, 200}};
   for (const auto& size : kSizes) {
     SCOPED_TRACE(std::to_string(size.w) + " x " + std::to_string(size.h));
-    std::unique_ptr<TGLScene> scene = scene_test::LoadProgramScene();
+    std::unique_ptr<TGLScene> scene = test_support::LoadProgramScene();
     auto* camera = dynamic_cast<TGLCamera*>(scene->FindObject("GLCamera1"));
     ASSERT_NE(camera, nullptr);
     TGLSceneBuffer buffer;
     buffer.Resize(size.w, size.h);
-    LoadViewSettings(scene_test::ProgramViewNode(), buffer);
+    LoadViewSettings(test_support::ProgramViewNode(), buffer);
     buffer.SetCamera(camera);
     EXPECT_EQ(camera->FocalLength(), 90);
     // Written to a bound view, the same angle does set the focal length.
@@ -522,7 +522,7 @@ TEST(FrameRateClock, DefaultClockIsMonotonicNanoseconds) {
 class FrameInFlight : public ProgramView {
  protected:
   FrameInFlight() {
-    scene_test::ControlledFences::Reset();
+    test_support::ControlledFences::Reset();
     surface.fences = OffscreenViewSurface::Fences::controlled;
     buffer.AfterRender = [this] {
       ++afterRender;
@@ -540,7 +540,7 @@ TEST_F(FrameInFlight, SwappedCountedAndAnnouncedOnlyOnceTheRendererIsDone) {
   ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
   EXPECT_TRUE(buffer.FrameInFlight());
   EXPECT_FALSE(buffer.Rendering());
-  EXPECT_EQ(scene_test::ControlledFences::created, 1);
+  EXPECT_EQ(test_support::ControlledFences::created, 1);
   for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(buffer.FinishFrame(false));
   EXPECT_EQ(surface.swaps, 0);
   EXPECT_EQ(buffer.FrameCount(), 0);
@@ -548,7 +548,7 @@ TEST_F(FrameInFlight, SwappedCountedAndAnnouncedOnlyOnceTheRendererIsDone) {
   EXPECT_EQ(afterRender, 0);
   EXPECT_TRUE(surface.current);  // kept for the second half
 
-  scene_test::ControlledFences::done = true;
+  test_support::ControlledFences::done = true;
   ASSERT_TRUE(buffer.FinishFrame(false));
   EXPECT_FALSE(buffer.FrameInFlight());
   EXPECT_EQ(surface.swaps, 1);
@@ -556,7 +556,7 @@ TEST_F(FrameInFlight, SwappedCountedAndAnnouncedOnlyOnceTheRendererIsDone) {
   EXPECT_EQ(afterRender, 1);
   EXPECT_TRUE(drawingInside);
   EXPECT_FALSE(surface.current);
-  EXPECT_EQ(scene_test::ControlledFences::deleted, 1);
+  EXPECT_EQ(test_support::ControlledFences::deleted, 1);
   EXPECT_FALSE(buffer.FinishFrame(false));  // nothing left in flight
 }
 
@@ -570,7 +570,7 @@ TEST_F(FrameInFlight, ChangeWhileInFlightAsksForTheNextFrameWhichWaitsForThisOne
   EXPECT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kNotStarted);
   EXPECT_FALSE(buffer.Render());
 
-  scene_test::ControlledFences::done = true;
+  test_support::ControlledFences::done = true;
   ASSERT_TRUE(buffer.FinishFrame(false));
   EXPECT_TRUE(buffer.InvalidatePending());  // still wanted
   ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
@@ -584,7 +584,7 @@ TEST_F(FrameInFlight, ChangeInsideAfterRenderStillSchedulesNothing) {
   surface.invalidates = 0;
   changeInAfterRender = true;
   ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
-  scene_test::ControlledFences::done = true;
+  test_support::ControlledFences::done = true;
   ASSERT_TRUE(buffer.FinishFrame(false));
   EXPECT_EQ(surface.invalidates, 0);
   EXPECT_FALSE(buffer.InvalidatePending());
@@ -601,7 +601,7 @@ TEST_F(FrameInFlight, WaitingFinishesAtOnceAndAbandoningShowsNothing) {
   EXPECT_FALSE(surface.current);
   EXPECT_EQ(afterRender, 1);
   EXPECT_EQ(surface.swaps, 1);
-  EXPECT_EQ(scene_test::ControlledFences::deleted, scene_test::ControlledFences::created);
+  EXPECT_EQ(test_support::ControlledFences::deleted, test_support::ControlledFences::created);
   EXPECT_TRUE(buffer.Render());  // the view draws again
 }
 
@@ -630,7 +630,7 @@ TEST_F(FrameInFlight, WithoutFencesTheFrameIsDrawnWhole) {
   EXPECT_FALSE(buffer.FrameInFlight());
   EXPECT_EQ(surface.swaps, 1);
   EXPECT_EQ(afterRender, 1);
-  EXPECT_EQ(scene_test::ControlledFences::created, 0);
+  EXPECT_EQ(test_support::ControlledFences::created, 0);
 }
 
 // The picture in flight is the scene as it stood when the frame started:
@@ -735,18 +735,18 @@ TEST_F(GLErrors, FirstErrorNamesTheFaultAndTheRestAreDiscarded) {
 }
 
 TEST_F(GLErrors, ErrorWhileDrawingSendsNothingToTheRenderer) {
-  scene_test::ControlledFences::Reset();
+  test_support::ControlledFences::Reset();
   surface.fences = OffscreenViewSurface::Fences::controlled;
   shape->fault = FaultyShape::badEnum;
   EXPECT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kNotStarted);
   EXPECT_FALSE(buffer.FrameInFlight());
-  EXPECT_EQ(scene_test::ControlledFences::created, 0);
+  EXPECT_EQ(test_support::ControlledFences::created, 0);
   EXPECT_EQ(errors, std::vector<std::string>{"invalid enumerant"});
   EXPECT_EQ(surface.doneCurrentCalls, surface.makeCurrentCalls);
 
   shape->fault = FaultyShape::none;
   ASSERT_EQ(buffer.StartFrame(), TGLSceneBuffer::FrameStart::kInFlight);
-  scene_test::ControlledFences::done = true;
+  test_support::ControlledFences::done = true;
   EXPECT_TRUE(buffer.FinishFrame(false));
   EXPECT_EQ(afterRender, 1);
   EXPECT_EQ(errors.size(), 1u);
