@@ -33,6 +33,8 @@ enum class OnChange {
   Shape,      // a different value is stored and marks what the owner builds from it
               // (a shape, a texture) for rebuilding, which asks for a new frame
   Glyphs,     // a different value is stored and the text needs another glyph set
+  NormalMap,  // a different value is stored and asks for a new frame; it shapes the
+              // texture (a rebuild) only while the normal-map format is chosen
   Transform,  // every write stores, the same value too, and marks the transformation changed
   Pitch,      // angle writes: turn Direction and Up about the axis (not while loading),
   Turn,       //   then store the normalised angle; the same value does nothing

@@ -181,10 +181,11 @@ class TGLTexture {
   friend struct StoredWrite;
   // Any write, even of the current value, makes the texture count as set up
   // (the material then takes charge of texturing); a change asks for a frame,
-  // one of a setting that shapes the texture for a rebuild too.
+  // one of a setting that shapes the texture for a rebuild too (the normal-map
+  // scale shapes it only in the normal-map format).
   void AfterWrite(OnChange rule, bool changed) {
     settingsWritten_ = true;
-    if (changed) Changed(rule == OnChange::Shape);
+    if (changed) Changed(rule == OnChange::Shape || (rule == OnChange::NormalMap && textureFormat_ == tfNormalMap));
   }
   void Changed(bool rebuild);
   BuildKey MakeBuildKey(const TextureCaps& caps) const;
@@ -301,7 +302,7 @@ struct TGLTexture::Stored {
   static constexpr auto Disabled = Declare<OnChange::Frame>("Disabled", &T::disabled_, stored::Bool{});
   // Shapes the image only in the normal-map format, where the build key holds it.
   static constexpr auto NormalMapScale =
-      Declare<OnChange::Shape>("NormalMapScale", &T::normalMapScale_, stored::Float{});
+      Declare<OnChange::NormalMap>("NormalMapScale", &T::normalMapScale_, stored::Float{});
   static constexpr std::tuple kAll{&Image,       &ImageAlpha,  &ImageBrightness, &ImageGamma,       &MagFilter,
                                    &MinFilter,   &TextureMode, &TextureWrap,     &TextureFormat,    &Compression,
                                    &FilteringQuality, &MappingMode, &EnvColor,    &Disabled,         &NormalMapScale};

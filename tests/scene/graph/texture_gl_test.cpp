@@ -346,10 +346,19 @@ TEST_F(TextureTest, SettingsThatShapeTheTextureAskForARebuildDisabledDoesNot) {
   EXPECT_FALSE(texture.NeedsBuild(state)) << "switching Disabled only asks for a frame";
   texture.SetMinFilter(scene::miLinearMipmapLinear);  // the value it has
   EXPECT_EQ(changes, 1) << "writing the current value changes nothing";
+  texture.SetNormalMapScale(0.5f);
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(texture.NeedsBuild(state)) << "the normal-map scale shapes only a normal map";
   texture.SetImageBrightness(-3);
   EXPECT_EQ(texture.ImageBrightness(), 0.0f) << "brightness is 0 or more";
-  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(changes, 3);
   EXPECT_TRUE(texture.NeedsBuild(state));
+
+  texture.SetTextureFormat(scene::tfNormalMap);
+  texture.BuildTexture(state, caps);
+  ASSERT_FALSE(texture.NeedsBuild(state));
+  texture.SetNormalMapScale(0.25f);
+  EXPECT_TRUE(texture.NeedsBuild(state)) << "in the normal-map format the scale shapes the texture";
 }
 
 TEST_F(TextureTest, IdenticalPicturesAndSettingsShareOneTexture) {
