@@ -1,6 +1,6 @@
 // Reading the window definition into the scene: the program's own tree, the
 // errors that name their place, each kind's stored properties, the material
-// read on its own, and the rules that hold only while loading.
+// read on its own, the view's settings, and the rules that hold only while loading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "scene/objects/Sphere.h"
 #include "scene/objects/Sprite.h"
 #include "scene/objects/Tree.h"
+#include "scene/view/SceneBuffer.h"
 #include "tests/scene/loader/StoredRows.h"
 #include "tests/support/PictureBytes.h"
 #include "tests/support/ProgramScene.h"
@@ -562,6 +563,57 @@ TEST(CameraSettings, TargetIsStoredByNameForTheLoader) {
 
   const DefNode quoted = ParseDefinition("object C: TGLCamera\n  TargetObject = 'Objects'\nend\n");
   EXPECT_THROW(scene::LoadProperty(camera, "TargetObject", quoted.properties[0].value, {}), DefinitionError);
+}
+
+// ---- the view's stored settings ----
+
+TEST(ViewSettings, EachStoredSettingIsReadAndBadOnesAreNamed) {
+  const DefNode view = ParseDefinition(R"(object V: TGLSceneViewer
+  Left = 4
+  Camera = Nowhere
+  Buffer.BackgroundColor = clGreen
+  Buffer.AmbientColor.Color = (0.5, 0.25, 0.125, 0.75)
+  Buffer.ColorDepth = cd24bits
+  Buffer.FogEnvironment.FogStart = -4
+  Buffer.FogEnvironment.FogEnd = 1000
+  Buffer.FogEnvironment.FogDistance = fdEyeRadial
+  FieldOfView = 90
+end)");
+  TGLSceneBuffer buffer;
+  LoadViewSettings(view, buffer);
+  EXPECT_EQ(buffer.BackgroundColor(), (TColor4f{0, 128 / 255.0f, 0, 1}));
+  EXPECT_EQ(buffer.AmbientColor(), (TColor4f{0.5f, 0.25f, 0.125f, 0.75f}));
+  EXPECT_EQ(buffer.ColorDepth(), cd24bits);
+
+  const struct {
+    const char* line;
+    const char* mention;
+  } kBad[] = {
+      {"Buffer.BackgroundColor = clChartreuse", "V.Buffer.BackgroundColor: unknown value 'clChartreuse'"},
+      {"Buffer.BackgroundColor = clWindowText", "V.Buffer.BackgroundColor: unknown value 'clWindowText'"},
+      {"Buffer.AmbientColor.Color = (1, 1, 1)", "AmbientColor"},
+      {"Buffer.ColorDepth = cd12bits", "V.Buffer.ColorDepth: unknown value 'cd12bits'"},
+      {"Buffer.ColorDepth = 'cd8bits'", "V.Buffer.ColorDepth: unknown value 'cd8bits'"},
+      {"Buffer.Wobble = 3", "Buffer.Wobble"},
+      {"FieldOfView = wide", "FieldOfView"},
+      // Fog stays off, but its stored settings are read like every other.
+      {"Buffer.FogEnvironment.FogStart = near", "V.Buffer.FogEnvironment.FogStart: a number was expected"},
+      {"Buffer.FogEnvironment.FogEnd = 'far'", "V.Buffer.FogEnvironment.FogEnd: a number was expected"},
+      {"Buffer.FogEnvironment.FogDistance = fdEyeOval",
+       "V.Buffer.FogEnvironment.FogDistance: unknown value 'fdEyeOval'"},
+      {"Buffer.FogEnvironment.FogDistance = 2", "V.Buffer.FogEnvironment.FogDistance: unknown value '2'"},
+      {"Buffer.FogEnvironment.FogThickness = 3", "Buffer.FogEnvironment.FogThickness"},
+  };
+  for (const auto& bad : kBad) {
+    SCOPED_TRACE(bad.line);
+    const DefNode node = ParseDefinition(std::string("object V: TGLSceneViewer\n") + bad.line + "\nend\n");
+    try {
+      LoadViewSettings(node, buffer);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(bad.mention), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
