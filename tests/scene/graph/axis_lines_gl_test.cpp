@@ -13,6 +13,7 @@
 #include "scene/graph/AxisLines.h"
 #include "scene/graph/RenderContext.h"
 #include "tests/support/Feedback.h"
+#include "tests/support/FeedbackDrawing.h"
 #include "tests/support/OffscreenGL.h"
 
 using namespace scene;
@@ -20,25 +21,7 @@ using test_support::FbPrimitive;
 
 namespace {
 
-constexpr int kSize = 256;
-
-class AxisLinesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL";
-    test_support::SetOrthoBox(kSize, kSize);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-  }
-
-  std::vector<FbPrimitive> Capture(const std::function<void()>& draw) {
-    return test_support::CaptureFeedback(kSize, kSize, draw);
-  }
-
-  test_support::OffscreenGL gl_{kSize, kSize};
-  RenderState state_;
-  RenderContext rc_{state_, Point(0, 0, 10), 100, true};
-};
+class AxisLinesTest : public test_support::FeedbackDrawing {};
 
 TEST_F(AxisLinesTest, AxisLinesAreDashedUnlitAndPutTheStateBack) {
   rc_.depthOfView = 5;

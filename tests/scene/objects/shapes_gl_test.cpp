@@ -20,6 +20,7 @@
 #include "scene/objects/DummyCube.h"
 #include "scene/objects/Sprite.h"
 #include "tests/support/Feedback.h"
+#include "tests/support/FeedbackDrawing.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/SceneFixture.h"
 
@@ -30,25 +31,7 @@ using test_support::FbVertex;
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSize = 256;
-
-class Shapes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(gl_.ok()) << "no offscreen OpenGL";
-    test_support::SetOrthoBox(kSize, kSize);
-    glDisable(GL_CULL_FACE);  // every face is captured; winding is checked by hand
-    glDisable(GL_LIGHTING);
-  }
-
-  std::vector<FbPrimitive> Capture(const std::function<void()>& draw) {
-    return test_support::CaptureFeedback(kSize, kSize, draw);
-  }
-
-  test_support::OffscreenGL gl_{kSize, kSize};
-  RenderState state_;
-  RenderContext rc_{state_, Point(0, 0, 10), 100, true};
-};
+class Shapes : public test_support::FeedbackDrawing {};
 
 std::vector<FbPrimitive> Polygons(const std::vector<FbPrimitive>& all) {
   std::vector<FbPrimitive> out;
