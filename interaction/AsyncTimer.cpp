@@ -1,5 +1,6 @@
 #include "interaction/AsyncTimer.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,16 +18,11 @@ namespace interaction {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-struct HandOverRequest {
-  TAsyncTimer* timer;
-  bool done = false;  // guarded by the queue's mutex
-};
-
 namespace {
 
-// The one hand-over queue of the process. Requests live on their worker's stack:
-// the worker does not return from the hand-over before the main thread marks its
-// request done, and the main thread never touches a request after that.
+// The one hand-over queue of the process. Each timer has one request, queued
+// again only once the main thread has marked it done; the main thread never
+// touches a request after that.
 struct HandOverQueue {
   std::mutex mutex;
   std::condition_variable served;   // a request was marked done
@@ -65,8 +61,8 @@ TAsyncTimer::~TAsyncTimer() {
   if (!worker_.joinable()) return;
   HandOverQueue& q = Queue();
   for (;;) {
-    // The worker may be blocked in a hand-over; serving releases it (the tick
-    // itself does nothing, the timer being disabled by now).
+    // The worker may be waiting for its tick to be served; serving releases it
+    // (the tick itself does nothing, the timer being disabled by now).
     ServeHandOvers();
     std::unique_lock lk(q.mutex);
     q.changed.wait(lk, [&] { return finished_.load() || !q.requests.empty(); });
@@ -84,7 +80,8 @@ void TAsyncTimer::SetEnabled(bool enabled) {
   if (enabled) {
     if (Interval() > 0) Resume();
   } else {
-    running_ = false;  // the worker notices within a millisecond and pauses
+    running_ = false;
+    wake_.notify_all();  // the worker stops timing at once and pauses
   }
 }
 
@@ -133,6 +130,8 @@ void TAsyncTimer::Resume() {
 }
 
 void TAsyncTimer::Worker() {
+  // Named, so that the worker can be told apart in a profile or a process list.
+  pthread_setname_np(pthread_self(), "async-timer");
   std::unique_lock lk(mutex_);
   workerTid_ = static_cast<int>(gettid());
   errno = 0;
@@ -145,31 +144,37 @@ void TAsyncTimer::Worker() {
     wake_.wait(lk, [&] { return ending_ || running_; });
     if (ending_) break;
     const std::uint64_t run = run_;
-    lk.unlock();
+    const auto stopped = [&] { return ending_ || run_ != run; };
+    // Sleeps until `until` or until the run is stopped, whichever comes first.
+    const auto sleepUntil = [&](Clock::time_point until) {
+      while (!stopped() && Clock::now() < until) wake_.wait_until(lk, until);
+    };
 
     // Timing of one run, from the enabling that started it until a disable,
     // a re-enable or the end. The first tick comes one Interval after the start.
     Clock::time_point due = Clock::now() + milliseconds(Interval());
     for (;;) {
-      Clock::time_point last;
-      bool stop = false;
-      for (;;) {
-        if (ending_ || run_ != run) {
-          stop = true;
-          break;
-        }
-        last = Clock::now();
-        if (last >= due) break;
-        std::this_thread::sleep_for(milliseconds(1));
-      }
-      if (stop) break;
+      // The worker sleeps until the tick is due in one wait: a disable or the
+      // end wakes it sooner. (Waking every millisecond to look at the clock
+      // took a core from the renderer a thousand times a second.)
+      sleepUntil(due);
+      if (stopped()) break;
+      const Clock::time_point last = Clock::now();
+      lk.unlock();
       HandOver();
-      // No catch-up: a tick that ran late pushes the next one a full Interval on.
-      const Clock::time_point now = Clock::now();
+      lk.lock();
+      // The tick runs on the main thread meanwhile. The worker looks whether it
+      // has run only once the next tick could be due, so a tick served in time
+      // costs the worker no wake-up of its own.
+      sleepUntil(last + milliseconds(Interval()));
+      lk.unlock();
+      // No catch-up: a tick that ran late pushes the next one a full Interval
+      // on from the moment it ended.
+      const Clock::time_point served = WaitUntilServed();
       due = last + milliseconds(Interval());
-      if (due <= now) due = now + milliseconds(Interval());
+      if (due <= served) due = served + milliseconds(Interval());
+      lk.lock();
     }
-    lk.lock();
   }
   lk.unlock();
   HandOverQueue& q = Queue();
@@ -182,11 +187,11 @@ void TAsyncTimer::Worker() {
 
 void TAsyncTimer::HandOver() {
   HandOverQueue& q = Queue();
-  HandOverRequest r{this};
   std::shared_ptr<const std::function<void()>> wakeUp;
   {
     std::lock_guard lk(q.mutex);
-    q.requests.push_back(&r);
+    request_.done = false;
+    q.requests.push_back(&request_);
     wakeUp = q.wakeUp;
     if (wakeUp) ++q.wakeUpCalls;
   }
@@ -199,8 +204,13 @@ void TAsyncTimer::HandOver() {
     }
     q.changed.notify_all();
   }
+}
+
+Clock::time_point TAsyncTimer::WaitUntilServed() {
+  HandOverQueue& q = Queue();
   std::unique_lock lk(q.mutex);
-  q.served.wait(lk, [&] { return r.done; });
+  q.served.wait(lk, [&] { return request_.done; });
+  return request_.servedAt;
 }
 
 void TAsyncTimer::SetWakeUpHook(std::function<void()> hook) {
@@ -244,6 +254,7 @@ void TAsyncTimer::ServeHandOvers() {
         {
           std::lock_guard lk(q.mutex);
           r->done = true;
+          r->servedAt = Clock::now();
         }
         q.served.notify_all();
       }

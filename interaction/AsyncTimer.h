@@ -1,14 +1,15 @@
 #pragma once
 // A timer whose ticks are timed by a worker thread but run on the main thread.
 //
-// The worker only waits, in 1 ms sleeps on the steady clock, and hands each tick
-// to the main thread through one process-wide queue, blocking until the tick has
-// run. So a timer never has more than one tick outstanding, ticks never overlap,
-// and a late tick is not made up for. The main thread runs the queued ticks by
+// The worker only sleeps until a tick is due on the steady clock and hands the
+// tick to the main thread through one process-wide queue; it times the next tick
+// only once that one has run. So a timer never has more than one tick
+// outstanding, ticks never overlap, and a late tick is not made up for. The main thread runs the queued ticks by
 // calling ServeHandOvers(): the window does so when the wake-up hook's event
 // arrives and whenever its event loop is about to block. Without a window (tests)
 // the hook can stay empty and the test's thread calls ServeHandOvers() itself.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,15 @@
 
 namespace interaction {
 
-struct HandOverRequest;
+class TAsyncTimer;
+
+// A timer's tick handed over to the main thread; `done`, and when, once the
+// main thread has run it (both guarded by the hand-over queue's mutex).
+struct HandOverRequest {
+  TAsyncTimer* timer;
+  bool done = true;
+  std::chrono::steady_clock::time_point servedAt;
+};
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
@@ -69,7 +78,9 @@ class TAsyncTimer {
  private:
   void Worker();
   void Resume();  // caller holds mutex_
-  void HandOver();
+  void HandOver();         // queues request_ and wakes the main thread
+  // Until the main thread has run request_; returns when it did.
+  std::chrono::steady_clock::time_point WaitUntilServed();
   void ApplyPriority();  // caller holds mutex_; the worker has started
   static void RunRequest(HandOverRequest& r);
 
@@ -88,6 +99,7 @@ class TAsyncTimer {
   std::atomic<bool> ending_{false};
   std::atomic<std::uint64_t> run_{0};
   std::atomic<bool> finished_{false};
+  HandOverRequest request_{this};
   std::thread worker_;
   int workerTid_ = 0;   // the worker's kernel thread id once it runs; guarded by mutex_
   int baseNice_ = 0;    // its nice value as started, which tpNormal keeps

@@ -132,6 +132,55 @@ TEST(AsyncTimer, TicksComeAnIntervalApartAndOnlyOnTheServingThread) {
   EXPECT_GE(log.starts.back() - log.starts.front(), milliseconds(3 * (log.Count() - 1) - 1));
 }
 
+// The thread id of the one async timer worker there is, found by its name; 0 if
+// there is none or more than one.
+int OnlyWorkerThread() {
+  int found = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "async-timer") continue;
+    if (found != 0) return 0;
+    found = std::stoi(task.path().filename().string());
+  }
+  return found;
+}
+
+long VoluntarySwitches(int tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+// Between ticks the worker sleeps until the next one is due: served in time, it
+// wakes about once a tick, and the ticks keep their interval. (Looking at the clock every millisecond, it woke
+// twenty times a tick here, each time taking a core from the renderer.)
+TEST(AsyncTimer, WorkerSleepsUntilTheNextTickIsDue) {
+  test_support::HandOverLoop loop;
+  TickLog log;
+  TAsyncTimer t;
+  t.SetInterval(20);
+  t.SetOnTimer(log.Handler(&t));
+  t.SetEnabled(true);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 1; }, milliseconds(5000)));
+  const int worker = OnlyWorkerThread();
+  ASSERT_NE(worker, 0);
+  const long before = VoluntarySwitches(worker);
+  ASSERT_TRUE(loop.RunUntil([&] { return log.Count() >= 21; }, milliseconds(5000)));
+  const long after = VoluntarySwitches(worker);
+  t.SetEnabled(false);
+  ASSERT_GE(before, 0);
+  EXPECT_LE(after - before, 2 * 20 + 5);
+  // Served in time, the next tick is due an interval after the last one, not
+  // an interval after the worker woke to find it served.
+  std::vector<Clock::duration> spacing;
+  for (int i = 1; i < log.Count(); ++i) spacing.push_back(log.starts[i] - log.starts[i - 1]);
+  std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
+  EXPECT_LT(spacing[spacing.size() / 2], milliseconds(30));
+}
+
 TEST(AsyncTimer, LongTickPushesTheNextOneAWholeIntervalOn) {
   test_support::HandOverLoop loop;
   TickLog log;
