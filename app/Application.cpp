@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QtGui/qguiapplication_platform.h>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -57,6 +58,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
           [] { interaction::TAsyncTimer::ServeHandOvers(); });
   scene::SetErrorReporter([this](const std::string& text) { ShowException(QString::fromStdString(text)); });
   previousMessageHandler = qInstallMessageHandler(WatchForLostDisplay);
+  // A display server that goes away can do so just before the program writes
+  // to it (a swap, a repaint); the write must fail, so that the broken
+  // connection is seen and reported above, rather than end the program by
+  // SIGPIPE with nothing said.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 TApplication::~TApplication() {

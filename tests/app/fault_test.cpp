@@ -16,6 +16,9 @@
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -225,6 +228,22 @@ TEST_F(WindowTest, OpenGLErrorInAFrameIsReportedOnceAndTheNextFrameIsDrawn) {
   EXPECT_EQ(reports.size(), 1u);
   application.ReportSink = nullptr;
   form->GLSceneViewer1->AfterRender = formAfterRender;
+}
+
+// A display that goes away just before the program writes to it: the write
+// fails and the broken connection is reported, where SIGPIPE would have ended
+// the program without a word. A pipe whose reader has gone stands in for the
+// display's socket.
+TEST(LostConnection, WriteToAConnectionWhoseOtherEndIsGoneFails) {
+  test_support::Application();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  const char byte = 0;
+  errno = 0;
+  EXPECT_EQ(::write(ends[1], &byte, 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(ends[1]);
 }
 
 // The same closes in the test's own process, many times and quickly: under
