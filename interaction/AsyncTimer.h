@@ -4,10 +4,11 @@
 // The worker only sleeps until a tick is due on the steady clock and hands the
 // tick to the main thread through one process-wide queue; it times the next tick
 // only once that one has run. So a timer never has more than one tick
-// outstanding, ticks never overlap, and a late tick is not made up for. The main thread runs the queued ticks by
-// calling ServeHandOvers(): the window does so when the wake-up hook's event
-// arrives and whenever its event loop is about to block. Without a window (tests)
-// the hook can stay empty and the test's thread calls ServeHandOvers() itself.
+// outstanding, ticks never overlap, and a late tick is not made up for. The
+// main thread runs the queued ticks by calling ServeHandOvers(): the window does
+// so when the wake-up hook's event arrives and whenever its event loop is about
+// to block. Without a window (tests) the hook can stay empty and the test's
+// thread calls ServeHandOvers() itself.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

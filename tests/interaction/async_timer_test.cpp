@@ -155,8 +155,9 @@ long VoluntarySwitches(int tid) {
 }
 
 // Between ticks the worker sleeps until the next one is due: served in time, it
-// wakes about once a tick, and the ticks keep their interval. (Looking at the clock every millisecond, it woke
-// twenty times a tick here, each time taking a core from the renderer.)
+// wakes about once a tick, and the ticks keep their interval. (Looking at the
+// clock every millisecond, it woke twenty times a tick here, each time taking a
+// core from the renderer.)
 TEST(AsyncTimer, WorkerSleepsUntilTheNextTickIsDue) {
   test_support::HandOverLoop loop;
   TickLog log;
