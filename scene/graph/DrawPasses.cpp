@@ -85,12 +85,13 @@ class ColourWalk final : public TreeVisitor {
     }
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
     // The drawn objects go to the renderer a few at a time. A software renderer
-    // then rasterises them on its own threads while the next ones are drawn;
-    // given the whole frame at its end, it made the drawing thread wait for
-    // milliseconds in the middle of a frame in most runs (for every frame of
-    // such a run), when the main thread could serve no tick. Every object on
-    // its own costs the renderer a pass over its tiles each and the idle
-    // animation a sixth of its frames; every third keeps the frame rate.
+    // rasterises each batch on its own threads, which wait for one another at
+    // the end of it; in those moments the timers' worker and the main thread get
+    // a core. Given the whole frame at its end, the renderer kept both cores
+    // through the frame and the ticks waited for it: a spin took four times as
+    // long. Each batch costs the renderer a little: every object on its own
+    // cost the idle animation a sixth of its frames, every third costs about
+    // 6 %, and fewer batches serve fewer ticks.
     if (++drawnSinceHandOver_ == kObjectsPerHandOver) {
       drawnSinceHandOver_ = 0;
       glFlush();
