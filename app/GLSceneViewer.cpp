@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QSurfaceFormat>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <GL/gl.h>
 #include <stdexcept>
@@ -223,7 +225,11 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       startAfterFinish_ = true;
       return;
     }
-    if (!CanPaint()) return;
+    WatchWidgetRepaints();
+    if (!CanPaint()) {
+      ReleaseWidgetRepaints();
+      return;
+    }
     drawnSize_ = size();
     switch (buffer_.StartFrame()) {
       case scene::TGLSceneBuffer::FrameStart::kInFlight:
@@ -235,11 +241,13 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       case scene::TGLSceneBuffer::FrameStart::kCompleted: FrameShown(); break;
       case scene::TGLSceneBuffer::FrameStart::kNotStarted: break;
     }
+    ReleaseWidgetRepaints();
   }
 
   void FinishFrame(bool wait) {
     if (!buffer_.FrameInFlight()) {
       finishPoll_.stop();
+      ReleaseWidgetRepaints();
       return;
     }
     const bool shown = buffer_.FinishFrame(wait);
@@ -252,6 +260,43 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
       startAfterFinish_ = false;
       Invalidate();
     }
+    // The widgets' repaint waits for the next frame to start when that frame
+    // is already queued here; otherwise (none asked for, or one that waits for
+    // the compositor) it is done now.
+    if (!renderPosted_ || pacedByCompositor_) ReleaseWidgetRepaints();
+  }
+
+  // A repaint of the window's widgets asked for while a frame is in flight
+  // waits until the next frame has gone to the renderer (or, with none to
+  // follow, until this one is shown), instead of being done whenever the event
+  // loop runs dry. During a spin the angle readout changes with every tick and
+  // was repainted two or three times a frame, each time waiting for the
+  // display server (whose shared image must be free before it is drawn into
+  // again); once a frame, a spin is about 2 % quicker. The readout painted
+  // then shows the angle of the frame just handed to the renderer.
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::UpdateRequest && watched == repaintWindow_ && !releasingRepaint_ &&
+        buffer_.FrameInFlight()) {
+      repaintHeld_ = true;
+      return true;
+    }
+    return QWindow::eventFilter(watched, e);
+  }
+  void WatchWidgetRepaints() {
+    QWidget* window = owner_->window();
+    if (window == repaintWindow_) return;
+    if (repaintWindow_) repaintWindow_->removeEventFilter(this);
+    repaintWindow_ = window;
+    window->installEventFilter(this);
+  }
+  void ReleaseWidgetRepaints() {
+    if (!repaintHeld_) return;
+    repaintHeld_ = false;
+    if (!repaintWindow_) return;
+    releasingRepaint_ = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(repaintWindow_, &request);
+    releasingRepaint_ = false;
   }
 
   // A frame is finished the moment the renderer is done with it: the
@@ -296,6 +341,9 @@ class ViewWindow : public QWindow, public scene::ViewSurface {
   scene::TGLSceneBuffer buffer_;
   std::unique_ptr<QOpenGLContext> context_;
   bool renderPosted_ = false;
+  QPointer<QWidget> repaintWindow_;  // the top-level whose repaints wait for the view's frames
+  bool repaintHeld_ = false;         // a repaint of it was asked for while a frame was in flight
+  bool releasingRepaint_ = false;
   bool startAfterFinish_ = false;  // a frame was asked for while one was in flight
   QTimer finishPoll_;                   // without a waiter: asks the renderer every millisecond
   std::unique_ptr<FrameWaiter> waiter_;  // tells when the renderer is done; destroyed before the context

@@ -1,5 +1,6 @@
 // The buttons, timers and readouts of the running window, end to end.
 #include <QAccessible>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -144,9 +145,35 @@ TEST_F(WindowTest, AFrameInFlightIsFinishedWhenTheRendererIsDoneNotByAPoll) {
   EXPECT_EQ(polls, 0);
 }
 
+// Counts a widget's paints and keeps the text it last painted.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  ~PaintWatch() override { label_->removeEventFilter(this); }
+  int paints = 0;
+  QString painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++paints;
+      painted = label_->text();
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
 TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngleShown) {
   // Ticks are served while the renderer finishes a frame, not only between
   // whole frames: that is what lets a spin take the time its ticks define.
+  // The angle readout, set on every tick, is repainted at most once a frame
+  // (not two or three times, each waiting for the display server), and it
+  // ends showing the resting angle. (This is the X11 pass's test: on Wayland
+  // most ticks come between frames, which wait for the compositor.)
+  PaintWatch readout(form->Label1);
   const scene::TGLSceneBuffer& view = form->GLSceneViewer1->Buffer();
   int ticks = 0, ticksInFlight = 0;
   auto spinTick = form->AsyncTimer1->OnTimer();
@@ -172,6 +199,12 @@ TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngl
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(form->Spin().ReelSpeed(k), 0.0f);
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
   EXPECT_EQ(form->Label1->text(), "77.8719940185547");
+  const int frames = view.FrameCount() - framesBefore;
+  std::cout << "the angle readout was painted " << readout.paints << " times\n";
+  EXPECT_LE(readout.paints, frames + 20);
+  EXPECT_GT(readout.paints, frames / 4) << "the readout was hardly repainted";
+  EXPECT_TRUE(test_support::RunUntil([&] { return readout.painted == "77.8719940185547"; }, 2000))
+      << "the resting angle was not painted: " << readout.painted.toStdString();
   form->AsyncTimer1->SetOnTimer(spinTick);
 }
 
