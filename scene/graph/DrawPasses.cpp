@@ -85,13 +85,14 @@ class ColourWalk final : public TreeVisitor {
     }
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
     // The drawn objects go to the renderer a few at a time. A software renderer
-    // rasterises each batch on its own threads, which wait for one another at
-    // the end of it; in those moments the timers' worker and the main thread get
-    // a core. Given the whole frame at its end, the renderer kept both cores
-    // through the frame and the ticks waited for it: a spin took four times as
-    // long. Each batch costs the renderer a little: every object on its own
-    // cost the idle animation a sixth of its frames, every third costs about
-    // 6 %, and fewer batches serve fewer ticks.
+    // rasterises each batch on its own threads while the next objects are
+    // drawn. Given a spin's frames whole, the driver stopped the drawing thread
+    // in the middle of most frames for 4 to 8 ms, waiting for its own renderer,
+    // when the main thread could serve no tick: a spin took four times as long.
+    // Each batch has a cost of its own: every object on its own cost the idle
+    // animation a sixth of its frames, every third costs it about 6 % against
+    // whole frames, and larger batches serve fewer ticks (a spin took 11.3 s
+    // with six objects a batch and 12.9 s with twelve, against 10.6 s).
     if (++drawnSinceHandOver_ == kObjectsPerHandOver) {
       drawnSinceHandOver_ = 0;
       glFlush();
