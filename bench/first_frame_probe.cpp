@@ -7,22 +7,18 @@
 //     all            every object as the window shows it
 //     none           the object tree hidden: clear, camera and lights only
 //     only_<name>    one child of Objects alone
-//   first_frame_probe <what> cpu-mipmaps
-//     a what-if, not the program: the mipmaps the renderer would generate
-//     are built on the CPU by gluBuild2DMipmaps instead, to show what the
-//     renderer's own generation costs on the first frame
-//
 // Run each case in a fresh process: the peak memory of a process never falls,
 // and the renderer compiles its shaders once per context.
 //
 // The uploads inside the first frame are timed by a wrapper around
-// glTexImage2D (the upload, with the mipmaps the renderer generates from it),
-// which waits with glFinish so that the generation is counted where it is
-// caused, not in whichever frame happens to flush it. Fitting the pictures to
-// powers of two is timed apart, by scene_frame_bench (BM_ScaleToTexture).
+// glTexImage2D (every level of every picture), which waits with glFinish so
+// that the renderer's work is counted where it is caused, not in whichever
+// frame happens to flush it; a picture is counted at its level 0. Making the
+// smaller levels on the CPU counts in the first frame but not in the uploads.
+// Fitting the pictures to powers of two is timed apart, by scene_frame_bench
+// (BM_ScaleToTexture).
 // Prints one JSON line. Needs no display.
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <dlfcn.h>
 
 #include <chrono>
@@ -44,41 +40,19 @@ namespace {
 
 std::int64_t uploadNs = 0;
 int uploads = 0;
-bool cpuMipmaps = false;     // the what-if
-bool mipmapsAsked = false;   // the texture being built asked the renderer for mipmaps
-bool insideBuild = false;    // gluBuild2DMipmaps uploads through glTexImage2D itself
 
 }  // namespace
 
 extern "C" {
 
-void glTexParameteri(GLenum target, GLenum pname, GLint value) {
-  static const auto real = reinterpret_cast<decltype(&::glTexParameteri)>(dlsym(RTLD_NEXT, "glTexParameteri"));
-  if (cpuMipmaps && pname == 0x8191 /* GL_GENERATE_MIPMAP_SGIS */) {
-    mipmapsAsked = value == GL_TRUE;
-    value = GL_FALSE;
-  }
-  real(target, pname, value);
-}
-
 void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
                   GLenum format, GLenum type, const void* pixels) {
   static const auto real = reinterpret_cast<decltype(&::glTexImage2D)>(dlsym(RTLD_NEXT, "glTexImage2D"));
-  if (insideBuild) {
-    real(target, level, internalFormat, w, h, border, format, type, pixels);
-    return;
-  }
   const std::int64_t t = bench::MonotonicNanoseconds();
-  if (cpuMipmaps && mipmapsAsked && level == 0) {
-    insideBuild = true;
-    gluBuild2DMipmaps(target, internalFormat, w, h, format, type, pixels);
-    insideBuild = false;
-  } else {
-    real(target, level, internalFormat, w, h, border, format, type, pixels);
-  }
+  real(target, level, internalFormat, w, h, border, format, type, pixels);
   glFinish();
   uploadNs += bench::MonotonicNanoseconds() - t;
-  ++uploads;
+  if (level == 0) ++uploads;
 }
 
 }  // extern "C"
@@ -91,7 +65,6 @@ double Ms(std::int64_t from, std::int64_t to) { return (to - from) / 1e6; }
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "all";
-  cpuMipmaps = argc > 2 && std::string(argv[2]) == "cpu-mipmaps";
   const scene::DefNode* node = &bench::ProgramSceneNode();
 
   const long peakStart = bench::StatusKiB("VmHWM");
@@ -124,11 +97,11 @@ int main(int argc, char** argv) {
   const std::int64_t t4 = bench::MonotonicNanoseconds();
 
   std::printf(
-      "{\"bench\":\"first_frame\",\"what\":\"%s\",\"mipmaps\":\"%s\",\"context_ms\":%.2f,\"load_ms\":%.2f,\"first_frame_ms\":%.2f,"
+      "{\"bench\":\"first_frame\",\"what\":\"%s\",\"context_ms\":%.2f,\"load_ms\":%.2f,\"first_frame_ms\":%.2f,"
       "\"second_frame_ms\":%.2f,\"decodes\":%llu,\"uploads\":%d,"
       "\"upload_ms\":%.2f,\"peak_context_kib\":%ld,\"peak_load_kib\":%ld,"
       "\"peak_first_frame_kib\":%ld,\"peak_kib\":%ld}\n",
-      what.c_str(), cpuMipmaps ? "cpu (what-if)" : "renderer", Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes), uploads, uploadNs / 1e6,
+      what.c_str(), Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4), static_cast<unsigned long long>(decodes), uploads, uploadNs / 1e6,
       peakContext - peakStart, peakLoaded - peakContext, peakFirst - peakLoaded, bench::StatusKiB("VmHWM"));
   return 0;
 }

@@ -379,11 +379,11 @@ def first_frame_section(first):
     if not first:
         return []
     md = ["## First frame of a fresh context, offscreen 1280x1024", "",
-          "| objects drawn | first frame ms | of it: upload + mipmaps ms (calls) "
+          "| objects drawn | first frame ms | of it: uploads of every level ms (pictures) "
           "| second frame ms | pictures decoded | peak growth over the first frame MiB |",
           "|---|---|---|---|---|---|"]
     for r in first:
-        what = r["what"] + (" (what-if: mipmaps built on the CPU)" if r.get("mipmaps", "renderer") != "renderer" else "")
+        what = r["what"]
         md.append(f"| {what} | {fmt(r['first_frame_ms'], 1)} | "
                   f"{fmt(r.get('upload_ms'), 1)} ({r.get('uploads')}) | {fmt(r['second_frame_ms'], 1)} | {r['decodes']} | "
                   f"{fmt(r['peak_first_frame_kib'] / 1024, 1)} |")

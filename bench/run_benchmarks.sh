@@ -83,8 +83,6 @@ if wanted first_frame; then
   for what in all none only_GLCylinder1 only_GLCylinder2 only_panw only_katw only_pisw only_GLSpaceText2 only_GLSprite1; do
     "$bin/first_frame_probe" "$what" | tee -a "$raw/first_frame.jsonl"
   done
-  # What the renderer's own mipmap generation costs there: the same frame with CPU-built mipmaps.
-  "$bin/first_frame_probe" all cpu-mipmaps | tee -a "$raw/first_frame.jsonl"
 fi
 
 if wanted view_choice; then

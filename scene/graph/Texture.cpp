@@ -4,11 +4,12 @@
 #include "scene/image/ImageScale.h"
 
 #include <GL/glext.h>
-#include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "scene/core/ErrorReport.h"
@@ -18,9 +19,6 @@
 
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
-#endif
-#ifndef GL_GENERATE_MIPMAP_SGIS
-#define GL_GENERATE_MIPMAP_SGIS 0x8191
 #endif
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -49,7 +47,7 @@ struct TGLTexture::BuildKey {
            textureFormat == o.textureFormat && compression == o.compression &&
            filteringQuality == o.filteringQuality && normalMapScale == o.normalMapScale &&
            caps.maxTextureSize == o.caps.maxTextureSize && caps.anisotropic == o.caps.anisotropic &&
-           caps.generateMipmap == o.caps.generateMipmap && caps.edgeClamp == o.caps.edgeClamp;
+           caps.edgeClamp == o.caps.edgeClamp;
   }
 };
 
@@ -188,16 +186,28 @@ TextureImage ImageForUpload(const DecodedImage& decoded, float brightness, float
   return scaled;
 }
 
-// Level 0 and the mipmaps of the bound texture: OpenGL makes the levels where
-// it offers to, GLU's builder elsewhere.
-void Upload(const TextureImage& image, GLint internalFormat, bool mipmapped, const TextureCaps& caps) {
-  if (caps.generateMipmap) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, mipmapped ? GL_TRUE : GL_FALSE);
-  if (!mipmapped || caps.generateMipmap)
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-  else
-    gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      image.rgba.data());
+// Level 0 and, for a mipmapping filter, every level below it down to 1 x 1,
+// each made here from the one above. The levels are not left to OpenGL
+// (GL_GENERATE_MIPMAP): a software renderer makes them by drawing into the
+// texture, and then kept counting the texture among its drawing targets, so
+// that every later frame using it stopped at that object and waited for all
+// it had been given so far to be rasterised (4 to 8 ms a frame, during which no
+// tick was served: a spin took three times as long).
+void Upload(const TextureImage& image, GLint internalFormat, bool mipmapped) {
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  if (!mipmapped) return;
+  std::vector<std::uint8_t> above = image.rgba, level;
+  int w = image.width, h = image.height;
+  for (GLint n = 1; w > 1 || h > 1; ++n) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    level.resize(std::size_t(nw) * nh * 4);
+    HalveImageRGBA(above.data(), w, h, level.data());
+    glTexImage2D(GL_TEXTURE_2D, n, internalFormat, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    std::swap(above, level);
+    w = nw;
+    h = nh;
+  }
 }
 
 // Tightly packed rows with 4-byte alignment, as the working image is laid out.
@@ -206,8 +216,7 @@ void SetPixelStorage() {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  // The pack settings too: GLU's mipmap builder, used where OpenGL does not
-  // make the mipmaps itself, reads them along with the unpack settings.
+  // The pack settings too, for anything that reads images back.
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
@@ -237,7 +246,6 @@ TextureCaps TextureCaps::Query() {
   if (maxSize > 0) caps.maxTextureSize = maxSize;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   caps.anisotropic = HasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
-  caps.generateMipmap = HasExtension(extensions, "GL_SGIS_generate_mipmap");
   int major = 1, minor = 0;
   if (const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
     std::sscanf(version, "%d.%d", &major, &minor);
@@ -357,7 +365,7 @@ void TGLTexture::UploadImage(const TextureCaps& caps) {
   }
   const TextureImage image = ImageForUpload(*decoded, imageBrightness_, imageGamma_, caps.maxTextureSize);
   const bool mipmapped = minFilter_ != miNearest && minFilter_ != miLinear;
-  Upload(image, InternalFormat(textureFormat_), mipmapped, caps);
+  Upload(image, InternalFormat(textureFormat_), mipmapped);
   handle_->hasImage = true;
   ++uploadCount;
 }

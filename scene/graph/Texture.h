@@ -86,7 +86,6 @@ enum TGLTextureMappingMode {
 struct TextureCaps {
   int maxTextureSize = 64;          // GL_MAX_TEXTURE_SIZE
   bool anisotropic = false;         // GL_EXT_texture_filter_anisotropic
-  bool generateMipmap = false;      // GL_SGIS_generate_mipmap
   bool edgeClamp = false;           // OpenGL 1.2, or GL_EXT_texture_edge_clamp
   // Reads them from the current context.
   static TextureCaps Query();

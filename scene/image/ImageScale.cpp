@@ -91,4 +91,23 @@ void ScaleImageRGBA(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst, 
   }
 }
 
+void HalveImageRGBA(const std::uint8_t* src, int sw, int sh, std::uint8_t* dst) {
+  if (sw <= 0 || sh <= 0) return;
+  const int dw = std::max(sw / 2, 1), dh = std::max(sh / 2, 1);
+  // The second pixel of a pair across (down) is the first again where the side is 1.
+  const std::size_t across = sw > 1 ? 4 : 0;
+  const std::size_t down = sh > 1 ? std::size_t(sw) * 4 : 0;
+  auto mean = [](int p, int q) { return (p + q + 1) >> 1; };
+  for (int y = 0; y < dh; ++y) {
+    const std::uint8_t* row = src + std::size_t(sh > 1 ? 2 * y : y) * sw * 4;
+    std::uint8_t* out = dst + std::size_t(y) * dw * 4;
+    for (int x = 0; x < dw; ++x) {
+      const std::uint8_t* p = row + std::size_t(sw > 1 ? 2 * x : x) * 4;
+      for (int c = 0; c < 4; ++c)
+        out[x * 4 + c] = static_cast<std::uint8_t>(
+            mean(mean(p[c], p[across + c]), mean(p[down + c], p[down + across + c])));
+    }
+  }
+}
+
 }  // namespace scene

@@ -12,6 +12,7 @@
 #include "scene/core/ErrorReport.h"
 #include "scene/gl/RenderState.h"
 #include "scene/graph/Texture.h"
+#include "scene/image/ImageScale.h"
 #include "scene/image/PictureData.h"
 #include "tests/support/OffscreenGL.h"
 #include "tests/support/PictureBytes.h"
@@ -256,31 +257,38 @@ TEST_F(TextureTest, AnisotropyTwoOnlyForAnisotropicFilteringAndOnlyWhereOffered)
   EXPECT_EQ(anisotropy(scene::tfAnisotropic, false), initial);
 }
 
-// Both paths give the same levels; which one ran shows in GL_GENERATE_MIPMAP,
-// which only the path that leaves the levels to OpenGL switches on.
-TEST_F(TextureTest, MipmapsComeFromOpenGLWhereOfferedElseFromGlu) {
-  for (const bool generate : {true, false}) {
-    if (generate && !caps.generateMipmap) continue;
-    SCOPED_TRACE(generate ? "OpenGL makes the levels" : "GLU makes the levels");
-    TGLTexture texture;
-    texture.SetImage(Jpeg(200, 40));
-    scene::TextureCaps c = caps;
-    c.generateMipmap = generate;
-    texture.BuildTexture(state, c);
-    if (caps.generateMipmap) {
-      GLint on = -1;
-      glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, &on);
-      EXPECT_EQ(on, generate ? GL_TRUE : GL_FALSE);
-    }
-    EXPECT_EQ(LevelSize(0), (std::pair<GLint, GLint>{256, 64}));
-    EXPECT_EQ(LevelSize(1), (std::pair<GLint, GLint>{128, 32}));
-    EXPECT_EQ(LevelSize(8), (std::pair<GLint, GLint>{1, 1}));
-    // Level 1 holds the picture's grey, not nothing.
-    std::vector<std::uint8_t> level1(128 * 32 * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
-    EXPECT_NEAR(level1[(16 * 128 + 64) * 4], 90, 3);
+// Every level below 0 is made from the one above by the program, and OpenGL is
+// never asked to make them: a software renderer makes them by drawing into the
+// texture and afterwards made every frame that used it wait for the renderer.
+TEST_F(TextureTest, MipmapLevelsAreMadeFromTheLevelAboveNotByOpenGL) {
+  TGLTexture texture;
+  texture.SetImage(Jpeg(200, 40));
+  texture.BuildTexture(state, caps);
+  GLint generated = -1;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, &generated);
+  EXPECT_EQ(generated, GL_FALSE);
+  EXPECT_EQ(LevelSize(0), (std::pair<GLint, GLint>{256, 64}));
+  EXPECT_EQ(LevelSize(1), (std::pair<GLint, GLint>{128, 32}));
+  EXPECT_EQ(LevelSize(7), (std::pair<GLint, GLint>{2, 1}));
+  EXPECT_EQ(LevelSize(8), (std::pair<GLint, GLint>{1, 1}));
+  EXPECT_EQ(LevelSize(9), (std::pair<GLint, GLint>{0, 0}));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  auto level = [](int n, int w, int h) {
+    std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4);
+    glGetTexImage(GL_TEXTURE_2D, n, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  };
+  for (int n = 1, aw = 256, ah = 64; n <= 8; ++n) {
+    SCOPED_TRACE("level " + std::to_string(n));
+    const int w = std::max(aw / 2, 1), h = std::max(ah / 2, 1);
+    std::vector<std::uint8_t> expected(std::size_t(w) * h * 4);
+    scene::HalveImageRGBA(level(n - 1, aw, ah).data(), aw, ah, expected.data());
+    EXPECT_EQ(level(n, w, h), expected);
+    aw = w;
+    ah = h;
   }
+  // Level 1 holds the picture's grey, not nothing.
+  EXPECT_NEAR(level(1, 128, 32)[(16 * 128 + 64) * 4], 90, 3);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -288,9 +296,7 @@ TEST_F(TextureTest, NonMipmappedFilterLoadsOnlyLevelZero) {
   TGLTexture texture;
   texture.SetImage(Jpeg(200, 40));
   texture.SetMinFilter(scene::miLinear);
-  scene::TextureCaps c = caps;
-  c.generateMipmap = false;
-  texture.BuildTexture(state, c);
+  texture.BuildTexture(state, caps);
   EXPECT_EQ(LevelSize(0), (std::pair<GLint, GLint>{256, 64}));
   EXPECT_EQ(LevelSize(1), (std::pair<GLint, GLint>{0, 0}));
 }

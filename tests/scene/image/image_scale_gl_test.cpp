@@ -90,4 +90,37 @@ TEST(ImageScale, KeepsFlatColoursAndTheEdgeRows) {
   }
 }
 
+// Each pixel of the next level is the mean of the means of the two rows' pairs
+// it covers, each rounded half up; a side of 1 stays 1 and an odd side's last
+// row or column is dropped.
+TEST(ImageScale, HalvingAveragesTheCoveredPixelsPairByPair) {
+  struct Case {
+    const char* name;
+    int w, h;
+    std::vector<std::uint8_t> grey;  // the source's red, green and blue; alpha 255
+    std::vector<std::uint8_t> expected;
+  };
+  const Case cases[] = {
+      {"2 x 2, a quarter becomes 1: each pair rounds half up", 2, 2, {0, 0, 0, 1}, {1}},
+      {"2 x 2, three quarters become 1", 2, 2, {3, 0, 0, 0}, {1}},
+      {"2 x 2, a half rounds up", 2, 2, {0, 0, 1, 1}, {1}},
+      {"2 x 2, flat stays flat", 2, 2, {77, 77, 77, 77}, {77}},
+      {"4 x 2, each half on its own", 4, 2, {10, 20, 200, 200, 30, 40, 255, 255}, {25, 228}},
+      {"1 x 4, pairs down the column", 1, 4, {0, 3, 100, 101}, {2, 101}},
+      {"4 x 1, pairs along the row", 4, 1, {7, 8, 9, 9}, {8, 9}},
+      {"3 x 3, the last row and column dropped", 3, 3, {4, 8, 255, 12, 16, 255, 255, 255, 255}, {10}},
+      {"1 x 1 stays itself", 1, 1, {42}, {42}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> src;
+    for (std::uint8_t v : c.grey) src.insert(src.end(), {v, v, v, 255});
+    std::vector<std::uint8_t> dst(c.expected.size() * 4, 0xEE);
+    scene::HalveImageRGBA(src.data(), c.w, c.h, dst.data());
+    std::vector<std::uint8_t> expected;
+    for (std::uint8_t v : c.expected) expected.insert(expected.end(), {v, v, v, 255});
+    EXPECT_EQ(dst, expected);
+  }
+}
+
 }  // namespace

@@ -81,9 +81,8 @@ TEST_F(ProgramView, TexturesOfTheFirstFrameAsBuilt) {
     EXPECT_EQ(LevelParameter(0, GL_TEXTURE_WIDTH), t.width);
     EXPECT_EQ(LevelParameter(0, GL_TEXTURE_HEIGHT), t.height);
     EXPECT_EQ(LevelParameter(0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
-    // The mipmaps come from OpenGL where it offers to make them, else from GLU;
-    // either way every level down to 1 x 1 is there.
-    EXPECT_EQ(TexParameter(GL_GENERATE_MIPMAP_SGIS), caps.generateMipmap ? GL_TRUE : GL_FALSE);
+    // Every level down to 1 x 1 is there, made by the program, not by OpenGL.
+    EXPECT_EQ(TexParameter(GL_GENERATE_MIPMAP_SGIS), GL_FALSE);
     int last = 0;
     for (int w = t.width, h = t.height; w > 1 || h > 1; w = std::max(w / 2, 1), h = std::max(h / 2, 1)) ++last;
     EXPECT_EQ(LevelParameter(1, GL_TEXTURE_WIDTH), t.width / 2);
