@@ -84,16 +84,9 @@ class ColourWalk final : public TreeVisitor {
       o.DrawShape(rc_);
     }
     if (overOwnDepth) rc_.state.SetDepthFunc(GL_LESS);
-    // The drawn objects go to the renderer a few at a time. A software renderer
-    // rasterises each batch on its own threads while the next objects are
-    // drawn. Given a spin's frames whole, the driver stopped the drawing thread
-    // in the middle of most frames for 4 to 8 ms, waiting for its own renderer,
-    // when the main thread could serve no tick: a spin took four times as long.
-    // Each batch has a cost of its own: every object on its own cost the idle
-    // animation a sixth of its frames, every third costs it about 6 % against
-    // whole frames, and larger batches serve fewer ticks (a spin took 11.3 s
-    // with six objects a batch and 12.9 s with twelve, against 10.6 s).
-    if (++drawnSinceHandOver_ == kObjectsPerHandOver) {
+    // Where the view asks for it, the drawn objects go to the renderer a few
+    // at a time, to be rasterised while the next ones are drawn.
+    if (rc_.objectsPerHandOver > 0 && ++drawnSinceHandOver_ >= rc_.objectsPerHandOver) {
       drawnSinceHandOver_ = 0;
       glFlush();
     }
@@ -112,8 +105,6 @@ class ColourWalk final : public TreeVisitor {
   bool Order(TGLBaseSceneObject& o, std::vector<TGLBaseSceneObject*>& order) override;
 
  private:
-  static constexpr int kObjectsPerHandOver = 3;
-
   RenderContext& rc_;
   const TGLBaseSceneObject* start_;
   std::vector<Modes> handed_;  // the modes each object on the current path hands down

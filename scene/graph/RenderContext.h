@@ -11,6 +11,7 @@ struct RenderContext {
   TVector4f cameraPosition;      // the camera's absolute position (sort keys, sprites)
   float depthOfView = 100;       // length of the axis lines
   bool viewCulls = true;         // the view's FaceCulling setting
+  int objectsPerHandOver = 0;    // objects drawn between two flushes (0: none)
   // Set during the colour pass when the blended occluders have laid their
   // depth first: they, and only they, then pass the depth test at equal depth.
   bool occluderDepthLaid = false;

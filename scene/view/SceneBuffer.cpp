@@ -391,6 +391,7 @@ void TGLSceneBuffer::DrawScene(TGLScene* scene) {
 
   if (camera_ && scene) {
     RenderContext rc{state_, camera_->AbsolutePosition(), camera_->DepthOfView(), faceCulling_};
+    rc.objectsPerHandOver = objectsPerHandOver_;
     scene->RenderScene(rc);
   }
 }

@@ -114,6 +114,14 @@ class TGLSceneBuffer {
   // Drops the frame in flight without showing it (no AfterRender), as when
   // the context is about to go.
   void AbandonFrame();
+  // The objects drawn between two hand-overs of a frame's work to the
+  // renderer (a flush), from the next frame on; 0 (the default, and what a
+  // negative count means): the frame goes to the renderer whole, at its end.
+  // A software renderer rasterises each batch while the next objects are
+  // drawn, so the frame is done sooner after its last object; each batch
+  // costs it a little of its own.
+  int ObjectsPerHandOver() const { return objectsPerHandOver_; }
+  void SetObjectsPerHandOver(int objects) { objectsPerHandOver_ = objects > 0 ? objects : 0; }
 
   bool Rendering() const { return rendering_; }
   // A repaint has been asked for and no frame has started since.
@@ -235,6 +243,7 @@ class TGLSceneBuffer {
   TGLDepthPrecision depthPrecision_ = dpDefault;
   bool depthTest_ = true;
   bool faceCulling_ = true;
+  int objectsPerHandOver_ = 0;
   bool lighting_ = true;
   TGLShadeModel shadeModel_ = smDefault;
   TGLAntiAliasing antiAliasing_ = aaDefault;

@@ -171,15 +171,19 @@ TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngl
   // whole frames: that is what lets a spin take the time its ticks define.
   // The angle readout, set on every tick, is repainted at most once a frame
   // (not two or three times, each waiting for the display server), and it
-  // ends showing the resting angle. (This is the X11 pass's test: on Wayland
-  // most ticks come between frames, which wait for the compositor.)
+  // ends showing the resting angle. While the spin runs, the frames go to the
+  // renderer a few objects at a time; at rest, whole. (This is the X11 pass's
+  // test: on Wayland most ticks come between frames, which wait for the
+  // compositor.)
   PaintWatch readout(form->Label1);
   const scene::TGLSceneBuffer& view = form->GLSceneViewer1->Buffer();
-  int ticks = 0, ticksInFlight = 0;
+  EXPECT_EQ(view.ObjectsPerHandOver(), 0);
+  int ticks = 0, ticksInFlight = 0, ticksInBatches = 0;
   auto spinTick = form->AsyncTimer1->OnTimer();
   form->AsyncTimer1->SetOnTimer([&](interaction::TAsyncTimer& t) {
     ++ticks;
     if (view.FrameInFlight()) ++ticksInFlight;
+    if (view.ObjectsPerHandOver() == 3) ++ticksInBatches;
     spinTick(t);
   });
   form->Reels[0]->SetTurnAngle(36);
@@ -195,6 +199,8 @@ TEST_F(WindowTest, AWholeSpinInTheRunningWindowEndsWithSpinBackAndTheRestingAngl
             << " frames, " << ticksInFlight << " of its ticks served while a frame was in flight\n";
   EXPECT_EQ(ticks, 6501);
   EXPECT_GT(ticksInFlight, 0);
+  EXPECT_EQ(ticksInBatches, 6501);
+  EXPECT_EQ(view.ObjectsPerHandOver(), 0) << "frames at rest still go in batches";
   EXPECT_EQ(form->Spin().SpinStage(), 0);
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(form->Spin().ReelSpeed(k), 0.0f);
   EXPECT_FALSE(form->AsyncTimer1->Enabled());
