@@ -26,7 +26,7 @@ class TAsyncTimer;
 struct HandOverRequest {
   TAsyncTimer* timer;
   bool done = true;
-  std::chrono::steady_clock::time_point servedAt;
+  std::chrono::steady_clock::time_point servedAt{};
 };
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };

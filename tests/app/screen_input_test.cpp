@@ -35,11 +35,11 @@ TEST_F(WindowTest, AClickOnTheViewLeavesTheFocusWithTheFocusedButton) {
   const auto camera = form->GLCamera1->Position();
   TypeKey("Down");
   // Handled either way once the focus moved or a spin started.
-  QTest::qWaitFor([&] { return Focused() != form->Button1 || form->Spin().Spinning(); }, 5000);
+  (void)QTest::qWaitFor([&] { return Focused() != form->Button1 || form->Spin().Spinning(); }, 5000);
   EXPECT_EQ(Focused(), form->Button2) << "Down moves the focus from zoom - to Exit";
   EXPECT_FALSE(form->Spin().Spinning()) << "Down started a spin";
   TypeKey("Left");
-  QTest::qWaitFor([&] { return Focused() != form->Button2 || form->GLCamera1->Position() != camera; }, 5000);
+  (void)QTest::qWaitFor([&] { return Focused() != form->Button2 || form->GLCamera1->Position() != camera; }, 5000);
   EXPECT_EQ(Focused(), form->Button1) << "Left moves the focus back";
   EXPECT_EQ(form->GLCamera1->Position(), camera) << "Left orbited the camera";
 
@@ -117,7 +117,7 @@ TEST_F(WindowTest, RestoredWindowHasTheDesignSizeCentredAndCannotBeSqueezed) {
   for (const auto& [w, h] : {std::pair{300, 200}, std::pair{900, 700}, std::pair{1100, 500}}) {
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     Xdotool({"windowsize", id, std::to_string(w), std::to_string(h)}, 500);
-    QTest::qWaitFor([&] { return form->width() == std::max(w, design.width()); }, 5000);
+    (void)QTest::qWaitFor([&] { return form->width() == std::max(w, design.width()); }, 5000);
     EXPECT_GE(form->width(), design.width());
     EXPECT_GE(form->height(), design.height());
     EXPECT_EQ(form->width(), std::max(w, design.width()));
