@@ -24,10 +24,11 @@
 #      frame_breakdown.json;
 #   4. spins: app_frames_qtbench clicks "Spin" in the real window at
 #      1280 x 1024 and times it until "Spin" is enabled again, then leaves
-#      the window to its idle animation for 5 s (frames per second, the
-#      text's ticks per second), the two builds taking turns (A B B A A B
-#      ...), so a change in the machine's load touches both alike; an idle
-#      1 ms timer's tick spacing without a window gives the spin's floor.
+#      the window to its idle animation for 5 s, or QUARLEN_AB_IDLE_SECONDS
+#      (frames per second, the text's ticks per second), the two builds
+#      taking turns (A B B A A B ...), so a change in the machine's load
+#      touches both alike; an idle 1 ms timer's tick spacing without a
+#      window gives the spin's floor.
 #
 # The raw JSON lines, frames.json and summary.json go to the build folder
 # (<QUARLEN_AB_DIR>/results); the report to bench/results/ab_spin.md. Without a
@@ -56,7 +57,7 @@ if [[ "${1:-}" == --spins ]]; then
       load=$(cut -d' ' -f1 /proc/loadavg)
       "${bin[$side]}/app_frames_qtbench" spin 1280x1024 1 2> >(quiet) | grep '"bench":"spin"' |
         sed "s/^{/{\"side\":\"$side\",\"round\":$round,\"load\":\"$load\",/" | tee -a "$5"
-      "${bin[$side]}/app_frames_qtbench" idle 1280x1024 5 2> >(quiet) | grep '"bench":"idle"' |
+      "${bin[$side]}/app_frames_qtbench" idle 1280x1024 "${QUARLEN_AB_IDLE_SECONDS:-5}" 2> >(quiet) | grep '"bench":"idle"' |
         sed "s/^{/{\"side\":\"$side\",\"round\":$round,/" | tee -a "$5"
     done
   done
@@ -173,6 +174,7 @@ fi
 if step spins; then
   echo "== spins and the idle animation at 1280x1024, the builds taking turns"
   spin_args=(--spins "$rounds" "${bin[base]}" "${bin[head]}" "$out/raw/spin.jsonl")
+  echo "idle: ${QUARLEN_AB_IDLE_SECONDS:-5} s of idle animation a round" >>"$out/raw/machine.txt"
   niced=()
   if [[ -n "${QUARLEN_AB_NICE:-}" ]]; then
     echo "nice: the spins step (display server included) in a scheduling group of its own at nice $QUARLEN_AB_NICE" \
