@@ -197,14 +197,16 @@ void Upload(const TextureImage& image, GLint internalFormat, bool mipmapped) {
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.rgba.data());
   if (!mipmapped) return;
-  std::vector<std::uint8_t> above = image.rgba, level;
+  const std::uint8_t* above = image.rgba.data();
+  std::vector<std::uint8_t> level, next;
   int w = image.width, h = image.height;
   for (GLint n = 1; w > 1 || h > 1; ++n) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-    level.resize(std::size_t(nw) * nh * 4);
-    HalveImageRGBA(above.data(), w, h, level.data());
-    glTexImage2D(GL_TEXTURE_2D, n, internalFormat, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    std::swap(above, level);
+    next.resize(std::size_t(nw) * nh * 4);
+    HalveImageRGBA(above, w, h, next.data());
+    glTexImage2D(GL_TEXTURE_2D, n, internalFormat, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    std::swap(level, next);
+    above = level.data();
     w = nw;
     h = nh;
   }
