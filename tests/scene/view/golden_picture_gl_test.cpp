@@ -121,7 +121,6 @@ class GoldenPicture : public testing::Test {
     want = want.convertToFormat(QImage::Format_RGB888);
     ASSERT_EQ(want.size(), got.size()) << golden;
     const Difference d = Compare(got, want);
-    std::fprintf(stderr, "QXMEAN %s %f %d\n", name.c_str(), d.mean, d.max);
     if (d.max > kMaxDiff || d.mean > kMeanDiff) {
       got.save(QString::fromStdString(name + ".actual.png"));
       DifferencePicture(got, want).save(QString::fromStdString(name + ".diff.png"));
